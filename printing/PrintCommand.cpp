@@ -1,0 +1,74 @@
+#include "PrintCommand.h"
+
+#include "CommPortDriver.h"
+#include "Kodirowka.h"
+#include "Messages.h"
+
+namespace printing {
+namespace {
+
+// Sends the line's length and its first characters; false as soon as a byte is not taken.
+bool sendLine(TCommPortDriver &port, const QByteArray &line)
+{
+    const std::uint8_t length = lineLengthOnWire(line.size());
+    if (!port.sendByte(length))
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (!port.sendByte(kodirowka(static_cast<std::uint8_t>(line[i]))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PrintOutcome printReceipt(TCommPortDriver &port, const QString &portName, SpecimenLines &lines,
+                          PrintReporter &reporter)
+{
+    port.setPortName(portName);
+    port.open();
+    reporter.setStatusPanel(0, portName);
+    reporter.setStatusPanel(1, text::connected());
+    if (!port.isOpen()) {
+        reporter.setStatusPanel(0, portName);
+        reporter.setStatusPanel(1, text::connectFailed());
+        return PrintOutcome::PortNotOpen;
+    }
+
+    const int count = lines.count();
+    if (count > MaxLines) {
+        reporter.showLineLimitError(text::tooManyLines());
+        port.close();
+        return PrintOutcome::TooManyLines;
+    }
+
+    auto fail = [&] {
+        port.close();
+        reporter.setStatusPanel(1, text::transferFailed());
+        return PrintOutcome::TransferFailed;
+    };
+
+    if (!port.sendByte(static_cast<std::uint8_t>(count)))
+        return fail();
+    bool everyLineAnswered = true;
+    for (int i = 0; i < count; ++i) {
+        reporter.progress(i + 1, count);
+        if (!sendLine(port, lines.line(i)))
+            return fail();
+        std::uint8_t reply = 0;
+        if (!port.readByte(reply)) {
+            // A gone device fails the next send at once; a silent register only costs time.
+            if (port.deviceFailed())
+                return fail();
+            everyLineAnswered = false;
+        }
+    }
+    if (!port.sendByte(EndMark))
+        return fail();
+
+    reporter.setStatusPanel(1, everyLineAnswered ? text::sent() : text::sentWithoutReply());
+    port.close();
+    return everyLineAnswered ? PrintOutcome::Printed : PrintOutcome::PrintedWithoutReply;
+}
+
+} // namespace printing

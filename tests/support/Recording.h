@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Cp1251.h"
+#include "PrintCommand.h"
+
+#include <QByteArrayList>
+#include <QStringList>
+
+#include <functional>
+
+// The specimen as a plain list of lines, counting how far the print command read.
+class ListLines : public printing::SpecimenLines
+{
+public:
+    explicit ListLines(QByteArrayList lines) : m_lines(std::move(lines)) {}
+    static ListLines fromText(const QStringList &lines)
+    {
+        QByteArrayList bytes;
+        for (const QString &line : lines)
+            bytes << cp1251::encode(line);
+        return ListLines(bytes);
+    }
+    int count() override { return int(m_lines.size()); }
+    QByteArray line(int index) override
+    {
+        ++linesRead;
+        return m_lines.at(index);
+    }
+    int linesRead = 0;
+
+private:
+    QByteArrayList m_lines;
+};
+
+// Records what the print command shows, in order.
+class RecordingReporter : public printing::PrintReporter
+{
+public:
+    void setStatusPanel(int panel, const QString &text) override
+    {
+        panels[panel] = text;
+        history << QStringLiteral("%1:%2").arg(panel).arg(text);
+    }
+    void showLineLimitError(const QString &text) override
+    {
+        dialogs << text;
+        if (onDialog)
+            onDialog();
+    }
+    void progress(int line, int lines) override { lastProgress = {line, lines}; }
+
+    QString panels[2];
+    QStringList history;
+    QStringList dialogs;
+    std::pair<int, int> lastProgress{0, 0};
+    std::function<void()> onDialog; // runs while the "dialog" is up
+};
