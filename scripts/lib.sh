@@ -1,0 +1,39 @@
+# Shared by scripts/run and scripts/test: the Debian packages the project needs, installed
+# when missing.
+
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
+qt6-translations-l10n libgl-dev fonts-dejavu-core"
+TEST_PACKAGES="xvfb xauth clang libclang-rt-dev"
+
+missing_packages() {
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' ||
+            printf '%s ' "$pkg"
+    done
+}
+
+ensure_packages() {
+    local missing
+    missing=$(missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    if ! command -v apt-get >/dev/null 2>&1; then
+        echo "Нужны пакеты: $missing" >&2
+        echo "Установите их средствами вашей системы и запустите скрипт снова." >&2
+        exit 1
+    fi
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Не хватает пакетов. Установите их и запустите скрипт снова:" >&2
+        echo "sudo apt-get install -y $missing" >&2
+        exit 1
+    fi
+    echo "Устанавливаю: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing
+}
+
+njobs() {
+    nproc 2>/dev/null || echo 2
+}

@@ -1,0 +1,445 @@
+// The real window under Qt's offscreen platform (and xcb under Xvfb), driven like a user
+// would: keys, clicks, the clipboard, the simulated register on a pseudo-terminal.
+#include "CommPortDriver.h"
+#include "Fixtures.h"
+#include "GuiTestMain.h"
+#include "Messages.h"
+#include "SimPeer.h"
+#include "SpecimenEditor.h"
+#include "Unit1.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+bool portIsFree(const QString &device)
+{
+    TCommPortDriver other;
+    other.setPortName(device);
+    return other.open();
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startState();
+    void layoutAndLook();
+    void tabOrder();
+    void resizeKeepsParts();
+    void choosePortFromList();
+    void typeIntoPortField();
+    void portListOffersDevices();
+    void keyInEditor();
+    void printThroughButton();
+    void printFailsToOpen();
+    void lineLimitDialog();
+    void inputDuringPrintIsDropped();
+    void exitButton();
+    void windowClose();
+    void lineRule_data();
+    void lineRule();
+    void wrappedLinePrintsAsShown();
+    void pasteOutsideCp1251_data();
+    void pasteOutsideCp1251();
+    void typeOutsideCp1251();
+    void kodirowkaMethod();
+    void screenshot();
+
+private:
+    template <typename T> T *part(const char *name)
+    {
+        T *found = m_form->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no part named %s", name);
+        return found;
+    }
+    TMemo *memo() { return part<TMemo>("Memo1"); }
+    QComboBox *portField() { return part<QComboBox>("ComboBox1"); }
+    QString panel(int i) { return m_form->statusPanel(i); }
+    void setPort(const QString &text)
+    {
+        portField()->lineEdit()->selectAll();
+        QTest::keyClicks(portField()->lineEdit(), text);
+        QCOMPARE(portField()->currentText(), text);
+    }
+    void clickPrint() { QTest::mouseClick(part<QPushButton>("Button1"), Qt::LeftButton); }
+
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestWindow::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestWindow::cleanup()
+{
+    m_form.reset();
+}
+
+void TestWindow::startState()
+{
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("ЗЕЛТИС - ПЕЧАТЬ"));
+    QCOMPARE(panel(0), QString());
+    QCOMPARE(panel(1), QString());
+    QCOMPARE(memo()->specimenText(), fixtures::initialSpecimenLines().join('\n') + '\n');
+    QCOMPARE(memo()->specimenLineCount(), 11);
+    QCOMPARE(memo()->specimenLines(), fixtures::initialSpecimenLines());
+    QCOMPARE(portField()->currentText(), QStringLiteral("COM1"));
+}
+
+void TestWindow::layoutAndLook()
+{
+    QCOMPARE(part<QLabel>("Label1")->text(), QStringLiteral("В строке не более 18 символов"));
+    auto *label = part<QLabel>("Label1");
+    QCOMPARE(label->pos(), QPoint(56, 8));
+    QVERIFY(label->width() >= 161 && label->width() >= label->sizeHint().width());
+    QCOMPARE(memo()->geometry(), QRect(24, 32, 241, 313));
+    QCOMPARE(portField()->geometry(), QRect(288, 64, 97, 21));
+    QCOMPARE(part<QPushButton>("Button1")->geometry(), QRect(288, 104, 97, 25));
+    QCOMPARE(part<QPushButton>("Button1")->text(), QStringLiteral("Печать"));
+    QCOMPARE(part<QPushButton>("Button2")->geometry(), QRect(288, 320, 97, 25));
+    QCOMPARE(part<QPushButton>("Button2")->text(), QStringLiteral("Выход"));
+
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(m_form->windowFlags() & Qt::WindowSystemMenuHint);
+    // Without a frame (offscreen) the window gets the outer size less a classic frame.
+    QVERIFY(qAbs(m_form->frameGeometry().width() - 417) <= 8);
+    QVERIFY(qAbs(m_form->frameGeometry().height() - 437) <= 30);
+
+    QVERIFY(QFontInfo(memo()->font()).fixedPitch());
+    QCOMPARE(memo()->font().pixelSize(), 15);
+    QCOMPARE(m_form->font().pixelSize(), 11);
+    QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The guide after column 18 stands inside the editor, where the 19th character begins.
+    QVERIFY(memo()->guideX() > 0 && memo()->guideX() < memo()->viewport()->width());
+
+    QStringList items;
+    for (int i = 0; i < portField()->count(); ++i)
+        items << portField()->itemText(i);
+    QCOMPARE(items.mid(0, 11), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+                                            "COM8", "COM9", "COM10", "COM11"}));
+    QVERIFY(portField()->isEditable());
+    QCOMPARE(portField()->maxVisibleItems(), 8);
+
+    auto *menu = part<QMenu>("N1");
+    QCOMPARE(menu->title(), QStringLiteral("Образец чека"));
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(part<QAction>("N2")->text(), QStringLiteral("Загрузить"));
+    QCOMPARE(part<QAction>("N3")->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(menu->actions().at(0)->objectName(), QStringLiteral("N2"));
+
+    auto *bar = part<QStatusBar>("StatusBar1");
+    QCOMPARE(bar->height(), 19);
+    QVERIFY(bar->isSizeGripEnabled());
+    QCOMPARE(part<QLabel>("StatusBar1Panel0")->width(), 50);
+}
+
+void TestWindow::tabOrder()
+{
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    memo()->setFocus();
+    QVERIFY(memo()->hasFocus());
+    const QList<QWidget *> expected = {portField(), part<QPushButton>("Button1"),
+                                       part<QPushButton>("Button2"), memo()};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(next->hasFocus() || next->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget()->objectName()));
+    }
+    QCOMPARE(memo()->specimenText(), TForm1::initialSpecimen()); // Tab moved, typed nothing
+}
+
+void TestWindow::resizeKeepsParts()
+{
+    m_form->resize(700, 600);
+    QTRY_COMPARE(m_form->width(), 700);
+    QCOMPARE(memo()->geometry(), QRect(24, 32, 241, 313));
+    QCOMPARE(part<QPushButton>("Button2")->geometry(), QRect(288, 320, 97, 25));
+    auto *bar = part<QStatusBar>("StatusBar1");
+    QCOMPARE(bar->width(), m_form->width());
+    QCOMPARE(bar->geometry().bottom(), m_form->rect().bottom());
+}
+
+void TestWindow::choosePortFromList()
+{
+    QTest::keyClick(memo(), Qt::Key_X); // panel 1 has something to lose
+    QCOMPARE(panel(1), QStringLiteral("Чек редактируется..."));
+    portField()->showPopup();
+    QAbstractItemView *view = portField()->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex com5 = view->model()->index(4, 0);
+    view->scrollTo(com5);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(com5).center());
+    QTRY_COMPARE(portField()->currentText(), QStringLiteral("COM5"));
+    QCOMPARE(panel(0), QStringLiteral("COM5"));
+    QCOMPARE(panel(1), QString());
+}
+
+void TestWindow::typeIntoPortField()
+{
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    portField()->setFocus();
+    QLineEdit *edit = portField()->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(panel(0), QString());
+    // Completion: the first item that begins with what was typed, ignoring case.
+    QTest::keyClicks(edit, QStringLiteral("c"));
+    QCOMPARE(portField()->currentText().compare(QStringLiteral("COM1"), Qt::CaseInsensitive), 0);
+    QCOMPARE(panel(0), portField()->currentText());
+    QCOMPARE(edit->selectedText().toUpper(), QStringLiteral("OM1"));
+
+    edit->selectAll();
+    for (const QChar c : QStringLiteral("/dev/ttyUSB0")) {
+        QTest::keyClicks(edit, QString(c));
+        QCOMPARE(panel(0), portField()->currentText());
+        QCOMPARE(panel(1), QString());
+    }
+    QCOMPARE(panel(0), QStringLiteral("/dev/ttyUSB0"));
+}
+
+void TestWindow::portListOffersDevices()
+{
+    SimPeer sim; // a pseudo-terminal is no serial port the system lists, but typing it holds
+    setPort(sim.devicePath());
+    portField()->showPopup();
+    QTRY_VERIFY(portField()->view()->isVisible());
+    QCOMPARE(portField()->currentText(), sim.devicePath());
+    for (int i = 0; i < 11; ++i)
+        QCOMPARE(portField()->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    for (int i = 11; i < portField()->count(); ++i)
+        QVERIFY(portField()->itemText(i).startsWith('/'));
+    portField()->hidePopup();
+    QCOMPARE(portField()->currentText(), sim.devicePath());
+}
+
+void TestWindow::keyInEditor()
+{
+    QSignalSpy changes(memo(), &QPlainTextEdit::textChanged);
+    QTest::keyClick(memo(), Qt::Key_A);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(panel(1), QStringLiteral("Чек редактируется..."));
+    QCOMPARE(panel(0), QString());
+}
+
+void TestWindow::printThroughButton()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QVERIFY(sim.waitForReceipts(1));
+    QCOMPARE(sim.bytes().toHex(' '), fixtures::initialSpecimenStream().toHex(' '));
+    QCOMPARE(panel(0), sim.devicePath());
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать."));
+    QVERIFY(portIsFree(sim.devicePath()));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestWindow::printFailsToOpen()
+{
+    setPort(QStringLiteral("/dev/zeltis-no-such-port"));
+    clickPrint();
+    QCOMPARE(panel(0), QStringLiteral("/dev/zeltis-no-such-port"));
+    QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
+    const QString hint = part<QLabel>("StatusBar1Panel1")->toolTip();
+    QVERIFY(hint.contains(QStringLiteral("Система сообщает:")));
+#ifdef Q_OS_LINUX
+    QVERIFY(hint.contains(QStringLiteral("dialout")));
+#endif
+    setPort(QStringLiteral("COM2")); // a new port name clears the old hint
+    QCOMPARE(part<QLabel>("StatusBar1Panel1")->toolTip(), QString());
+}
+
+void TestWindow::lineLimitDialog()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    memo()->setSpecimenText(QStringLiteral("x\n").repeated(255));
+    QCOMPARE(memo()->specimenLineCount(), 255);
+    bool seen = false;
+    onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Ошибка"));
+        QCOMPARE(box->text(), QStringLiteral("В чеке должно быть не более 254 строки !"));
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!portIsFree(sim.devicePath())); // still open while the dialog is up
+        box->button(QMessageBox::Ok)->click();
+    });
+    clickPrint();
+    QVERIFY(seen);
+    QVERIFY(portIsFree(sim.devicePath()));
+    QCOMPARE(panel(1), QStringLiteral("СОМ подключен."));
+    QTest::qWait(100);
+    QCOMPARE(sim.bytes(), QByteArray());
+}
+
+void TestWindow::inputDuringPrintIsDropped()
+{
+    SimPeer sim({.noReply = true}); // two lines wait out their answers: about a second
+    setPort(sim.devicePath());
+    memo()->setSpecimenText(QStringLiteral("1\n2\n"));
+    std::thread user([&] {
+        if (!sim.waitForBytes(1))
+            return;
+        QCoreApplication::postEvent(memo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Z,
+                                                          Qt::NoModifier, QStringLiteral("z")));
+        QCoreApplication::postEvent(part<QPushButton>("Button1"),
+                                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                    QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                                                    Qt::NoModifier));
+    });
+    clickPrint();
+    user.join();
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
+    QCoreApplication::processEvents();
+    QCOMPARE(memo()->specimenText(), QStringLiteral("1\n2\n"));
+    QCOMPARE(sim.receipts().size(), size_t(1));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestWindow::exitButton()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QTest::mouseClick(part<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(portIsFree(sim.devicePath()));
+}
+
+void TestWindow::windowClose()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QVERIFY(m_form->close());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(portIsFree(sim.devicePath()));
+}
+
+void TestWindow::lineRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty editor") << "" << QStringList();
+    QTest::newRow("one line without a break") << "abc" << QStringList{"abc"};
+    QTest::newRow("one line with a break") << "abc\n" << QStringList{"abc"};
+    QTest::newRow("only a break is one empty line") << "\n" << QStringList{""};
+    QTest::newRow("empty lines count") << "a\n\nb\n\n" << QStringList{"a", "", "b", ""};
+    QTest::newRow("18 characters fit") << "123456789012345678\n"
+                                       << QStringList{"123456789012345678"};
+}
+
+void TestWindow::lineRule()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    memo()->setSpecimenText(text);
+    QCOMPARE(memo()->specimenLineCount(), lines.size());
+    QCOMPARE(memo()->specimenLines(), lines);
+}
+
+void TestWindow::wrappedLinePrintsAsShown()
+{
+    // Too long for the editor's width: it wraps, and each display line is its own line.
+    const QString longLine = QStringLiteral("ЯБЛОКИ ГРУШИ СЛИВЫ АБРИКОСЫ ПЕРСИКИ 1234567890123");
+    memo()->setSpecimenText(longLine + QStringLiteral("\nКОНЕЦ\n"));
+    const QStringList shown = memo()->specimenLines();
+    QVERIFY2(shown.size() > 2, qPrintable(shown.join('|')));
+    QCOMPARE(shown.mid(0, shown.size() - 1).join(QString()), longLine);
+    QCOMPARE(shown.last(), QStringLiteral("КОНЕЦ"));
+    QCOMPARE(memo()->specimenLineCount(), shown.size());
+
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QVERIFY(sim.waitForReceipts(1));
+    const auto receipt = sim.receipts().front();
+    QCOMPARE(int(receipt.lines.size()), shown.size());
+    QCOMPARE(sim.bytes().at(0), char(shown.size()));
+}
+
+void TestWindow::pasteOutsideCp1251_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("CJK") << QStringLiteral("a中b") << QStringLiteral("a?b");
+    QTest::newRow("emoji is one character") << QStringLiteral("x😀y") << QStringLiteral("x?y");
+    QTest::newRow("Latin with accents") << QStringLiteral("café") << QStringLiteral("caf?");
+    QTest::newRow("code page extras kept") << QStringLiteral("€№«»Ёё") << QStringLiteral("€№«»Ёё");
+    QTest::newRow("tab shown as its picture") << QStringLiteral("a\tb") << QStringLiteral("a␉b");
+    QTest::newRow("CR LF is one break") << QStringLiteral("1\r\n2") << QStringLiteral("1\n2");
+}
+
+void TestWindow::pasteOutsideCp1251()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    memo()->setSpecimenText(QString());
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(memo()->specimenText(), held);
+}
+
+void TestWindow::typeOutsideCp1251()
+{
+    memo()->setSpecimenText(QString());
+    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_unknown, QStringLiteral("中"),
+                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_unknown, QStringLiteral("Ж"), Qt::NoModifier);
+    QTest::keyClick(memo(), Qt::Key_Backspace); // keys that are commands still work
+    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_unknown, QStringLiteral("ё"), Qt::NoModifier);
+    QCOMPARE(memo()->specimenText(), QStringLiteral("?ё"));
+}
+
+void TestWindow::kodirowkaMethod()
+{
+    QCOMPARE(int(TForm1::kodirowka(0xC8)), 0x08);
+    QCOMPARE(int(TForm1::kodirowka(0xE0)), 0xE0);
+}
+
+void TestWindow::screenshot()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+    QVERIFY(QDir().mkpath(dir));
+    const QString file =
+        dir + QStringLiteral("/window-%1.png").arg(QGuiApplication::platformName());
+    QVERIFY(m_form->grab().save(file));
+    qInfo("screenshot: %s", qPrintable(file));
+}
+
+ZELTIS_GUI_TEST_MAIN(TestWindow)
+#include "test_window.moc"

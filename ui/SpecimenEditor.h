@@ -1,0 +1,54 @@
+#pragma once
+
+#include "PrintCommand.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextBlock>
+
+// The specimen editor. It holds only what Windows-1251 can carry, and what it shows is what
+// is printed: every display line, wrapped ones included, is a line of the receipt.
+class TMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+
+    // The editor's text, lines joined by '\n', exactly as held (no space for a no-break space).
+    QString specimenText() const;
+    void setSpecimenText(const QString &text);
+
+    // The display lines that form the receipt, from the editor's own layout: all of them,
+    // less the last one when it is empty.
+    int specimenLineCount() const;
+    QStringList specimenLines() const;
+
+    // The receipt's lines read one at a time, for the print command.
+    class Lines : public printing::SpecimenLines
+    {
+    public:
+        explicit Lines(const TMemo &memo) : m_memo(memo) {}
+        int count() override;
+        QByteArray line(int index) override;
+
+    private:
+        const TMemo &m_memo;
+        QTextBlock m_block;
+        int m_lineInBlock = 0;
+        int m_next = 0;
+    };
+
+    // Where printing stops: the guide is drawn after this many columns.
+    static constexpr int PrintedColumns = 18;
+    qreal guideX() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void ensureLaidOut(const QTextBlock &block) const;
+};

@@ -1,0 +1,113 @@
+#include "SpecimenText.h"
+
+#include "Cp1251.h"
+
+namespace specimen {
+namespace {
+
+constexpr char16_t ControlPictures = 0x2400; // ␀, the picture of 0x00
+constexpr char16_t DeletePicture = 0x2421;   // ␡
+
+bool isLineBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+QChar charForByte(std::uint8_t byte)
+{
+    if (byte < 0x20)
+        return QChar(char16_t(ControlPictures + byte));
+    if (byte == 0x7F)
+        return QChar(DeletePicture);
+    return QChar(cp1251::toUnicode(byte));
+}
+
+char byteForChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= ControlPictures && u < ControlPictures + 0x20)
+        return char(u - ControlPictures);
+    if (u == DeletePicture)
+        return char(0x7F);
+    const int byte = cp1251::fromUnicode(u);
+    return byte < 0 ? '?' : char(byte);
+}
+
+QString decodeLine(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char b : bytes)
+        *out++ = charForByte(std::uint8_t(b));
+    return text;
+}
+
+QByteArray encodeLine(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i; // one character, one '?'
+        bytes.append(byteForChar(text[i]));
+    }
+    return bytes;
+}
+
+QString fromFileBytes(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char b = bytes[i];
+        if (b == '\r') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            text.append(QLatin1Char('\n'));
+        } else if (b == '\n') {
+            text.append(QLatin1Char('\n'));
+        } else {
+            text.append(charForByte(std::uint8_t(b)));
+        }
+    }
+    return text;
+}
+
+QByteArray toFileBytes(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() + text.count(u'\n'));
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        bytes += encodeLine(text.mid(start, end < 0 ? -1 : end - start));
+        if (end < 0)
+            break;
+        bytes += "\r\n";
+        start = end + 1;
+    }
+    return bytes;
+}
+
+QString sanitize(QStringView typed)
+{
+    QString text;
+    text.reserve(typed.size());
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed[i];
+        if (isLineBreak(c.unicode())) {
+            if (c == u'\r' && i + 1 < typed.size() && typed[i + 1] == u'\n')
+                ++i;
+            text.append(QLatin1Char('\n'));
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
+            ++i;
+        text.append(charForByte(std::uint8_t(byteForChar(typed[i]))));
+    }
+    return text;
+}
+
+} // namespace specimen

@@ -1,0 +1,382 @@
+#include "Unit1.h"
+
+#include "Kodirowka.h"
+#include "Messages.h"
+#include "PortField.h"
+#include "SpecimenEditor.h"
+#include "SpecimenFile.h"
+#include "SpecimenText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QSize OuterSize(417, 437);
+// Used until the window system tells the real frame: a classic frame with its caption.
+constexpr QMargins AssumedFrame(4, 26, 4, 4);
+
+const QString EditingText = QStringLiteral("Чек редактируется...");
+const QString LoadedText = QStringLiteral("Загружен новый чек.");
+const QString SavedText = QStringLiteral("Файл  сохранен.");
+const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
+
+// A named font when the system has it, otherwise the system's own of the same kind.
+QFont fontOrFallback(const QString &family, QFontDatabase::SystemFont fallback, int pixelSize)
+{
+    QFont font =
+        QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(fallback);
+    font.setPixelSize(pixelSize);
+    if (fallback == QFontDatabase::FixedFont) {
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
+    return font;
+}
+
+// While a print runs the window takes no input, but keeps repainting what changes and shows
+// a wait cursor. Input that came meanwhile is dropped, not handled after the print.
+class PrintInProgress : public QObject
+{
+public:
+    PrintInProgress()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    }
+    ~PrintInProgress() override
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (QApplication::activeModalWidget())
+            return false; // the line-limit dialog takes its OK
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+QString openFailureHint(const QString &reason)
+{
+    QString hint = QStringLiteral("Система сообщает: %1.").arg(reason);
+#ifdef Q_OS_LINUX
+    hint += QStringLiteral("\nПроверьте имя порта (COM1 - это /dev/ttyS0, адаптер USB - например "
+                           "/dev/ttyUSB0) и что порт не занят другой программой.\nЕсли доступ "
+                           "запрещён, добавьте пользователя в группу dialout (sudo usermod -aG "
+                           "dialout $USER) и войдите в систему заново.");
+#else
+    hint += QStringLiteral("\nПроверьте имя порта и что порт не занят другой программой.");
+#endif
+    return hint;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ЗЕЛТИС - ПЕЧАТЬ"));
+    setFont(fontOrFallback(QStringLiteral("MS Sans Serif"), QFontDatabase::GeneralFont, 11));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+
+    createParts();
+    createMenu();
+    createStatusBar();
+    createDialogs();
+    resize(OuterSize.shrunkBy(AssumedFrame));
+}
+
+TForm1::~TForm1() = default;
+
+QString TForm1::initialSpecimen()
+{
+    return QStringLiteral("  ООО \"ОБРАЗЕЦ\"\n"
+                          "  МАГ.ПРОДУКТЫ\n"
+                          "  1          =1.11\n"
+                          "ИТОГ         =1.11\n"
+                          "#0004     КАССИР 1\n"
+                          "07-10-08     12:00\n"
+                          "ИНН   123456789000\n"
+                          "ККМ С [\\  00123456  \n"
+                          "     СПАСИБО\n"
+                          "\n"
+                          "\n");
+}
+
+std::uint8_t TForm1::kodirowka(std::uint8_t byte)
+{
+    return printing::kodirowka(byte);
+}
+
+void TForm1::createParts()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    Label1 = new QLabel(QStringLiteral("В строке не более 18 символов"), client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    // Wider when the fallback font is wider than the original one, so the advice is not cut.
+    Label1->setGeometry(56, 8, std::max(161, Label1->sizeHint().width()), 13);
+
+    Memo1 = new TMemo(client);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(24, 32, 241, 313);
+    Memo1->setFont(fontOrFallback(QStringLiteral("Fixedsys"), QFontDatabase::FixedFont, 15));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Memo1->setTabChangesFocus(true);
+    Memo1->setSpecimenText(initialSpecimen());
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::Memo1Change);
+
+    ComboBox1 = new TComboBox(client);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(288, 64, 97, 21);
+    ComboBox1->setMaxVisibleItems(8);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setEditText(QStringLiteral("COM1"));
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
+
+    Button1 = new QPushButton(QStringLiteral("Печать"), client);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(288, 104, 97, 25);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+    Button2 = new QPushButton(QStringLiteral("Выход"), client);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(288, 320, 97, 25);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
+    Label1->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(Memo1, ComboBox1);
+    setTabOrder(ComboBox1, Button1);
+    setTabOrder(Button1, Button2);
+    Memo1->setFocus();
+}
+
+void TForm1::createMenu()
+{
+    N1 = menuBar()->addMenu(QStringLiteral("Образец чека"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = N1->addAction(QStringLiteral("Загрузить"), this, &TForm1::N2Click);
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = N1->addAction(QStringLiteral("Сохранить"), this, &TForm1::N3Click);
+    N3->setObjectName(QStringLiteral("N3"));
+}
+
+void TForm1::createStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setFixedHeight(19);
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(StatusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+    }
+    m_panels[0]->setFixedWidth(50);
+    StatusBar1->addWidget(m_panels[0]);
+    StatusBar1->addWidget(m_panels[1], 1);
+}
+
+void TForm1::createDialogs()
+{
+    const auto make = [this](const char *name, QFileDialog::AcceptMode mode) {
+        auto *dialog = new QFileDialog(this);
+        dialog->setObjectName(QLatin1String(name));
+        dialog->setAcceptMode(mode);
+        dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
+        dialog->setNameFilter(FileFilter);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setDefaultSuffix(QString());
+        return dialog;
+    };
+    OpenDialog1 = make("OpenDialog1", QFileDialog::AcceptOpen);
+    SaveDialog1 = make("SaveDialog1", QFileDialog::AcceptSave);
+}
+
+QString TForm1::statusPanel(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeOnScreen();
+    }
+}
+
+void TForm1::placeOnScreen()
+{
+    // The outer size counts the frame, which the window system knows only once we are shown.
+    const QMargins frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    if (!frame.isNull())
+        resize(OuterSize.shrunkBy(frame));
+    if (const QScreen *screen = this->screen()) {
+        QRect outer = frameGeometry();
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft());
+    }
+}
+
+void TForm1::setStatusPanel(int panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+    m_panels[panel]->repaint(); // the print does not return to the event loop
+}
+
+void TForm1::showLineLimitError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("LineLimitDialog"));
+    box.exec();
+}
+
+void TForm1::progress(int line, int lines)
+{
+    setStatusPanel(1, printing::text::progress(line, lines));
+}
+
+void TForm1::Button1Click()
+{
+    const PrintInProgress busy;
+    TMemo::Lines lines(*Memo1);
+    const auto outcome =
+        printing::printReceipt(CommPortDriver1, ComboBox1->currentText(), lines, *this);
+    m_panels[1]->setToolTip(outcome == printing::PrintOutcome::PortNotOpen
+                                ? openFailureHint(CommPortDriver1.lastOpenError())
+                                : QString());
+}
+
+void TForm1::Button2Click()
+{
+    CommPortDriver1.close();
+    close();
+}
+
+void TForm1::ComboBox1Change()
+{
+    m_panels[0]->setText(ComboBox1->currentText());
+    m_panels[1]->setText(QString());
+    m_panels[1]->setToolTip(QString());
+}
+
+void TForm1::Memo1Change()
+{
+    m_panels[1]->setText(EditingText);
+    m_panels[1]->setToolTip(QString());
+}
+
+bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
+{
+    dialog->selectFile(lastName);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    lastName = dialog->selectedFiles().constFirst();
+    return true;
+}
+
+void TForm1::showFileError(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), message, QMessageBox::Ok,
+                    this);
+    box.setObjectName(QStringLiteral("FileErrorDialog"));
+    box.exec();
+}
+
+void TForm1::N2Click()
+{
+    if (!runFileDialog(OpenDialog1, m_lastOpenName))
+        return;
+    const QString shown = QDir::toNativeSeparators(m_lastOpenName);
+    const specimen::ReadResult file = specimen::readFile(m_lastOpenName);
+    if (file.tooLarge) {
+        showFileError(QStringLiteral("Файл %1 не загружен: он больше %2 КиБ, а образец чека "
+                                     "не может быть больше.")
+                          .arg(shown)
+                          .arg(specimen::MaxFileSize / 1024));
+        return;
+    }
+    if (!file.ok) {
+        showFileError(QStringLiteral("Не удалось прочитать файл %1:\n%2").arg(shown, file.error));
+        return;
+    }
+    const QString text = specimen::fromFileBytes(file.bytes);
+    if (text != Memo1->specimenText())
+        Memo1->setSpecimenText(text);
+    m_panels[1]->setText(LoadedText);
+}
+
+void TForm1::N3Click()
+{
+    if (!runFileDialog(SaveDialog1, m_lastSaveName))
+        return;
+    const QString error =
+        specimen::writeFile(m_lastSaveName, specimen::toFileBytes(Memo1->specimenText()));
+    if (!error.isEmpty()) {
+        showFileError(QStringLiteral("Не удалось сохранить файл %1:\n%2")
+                          .arg(QDir::toNativeSeparators(m_lastSaveName), error));
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Сообщение"), SavedText, QMessageBox::Ok,
+                    this);
+    box.setObjectName(QStringLiteral("SavedMessage"));
+    box.exec();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::FormClose()
+{
+    CommPortDriver1.close();
+}

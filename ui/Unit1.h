@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CommPortDriver.h"
+#include "PrintCommand.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class TComboBox;
+class TMemo;
+
+// The program's one window: the specimen editor, the port field, print and exit, the status
+// bar, and the menu for specimen files.
+class TForm1 : public QMainWindow, private printing::PrintReporter
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    static QString initialSpecimen();
+    static std::uint8_t kodirowka(std::uint8_t byte);
+
+    QString statusPanel(int panel) const;
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void ComboBox1Change();
+    void Memo1Change();
+    void N2Click();
+    void N3Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormClose();
+
+    void createParts();
+    void createMenu();
+    void createStatusBar();
+    void createDialogs();
+    void placeOnScreen();
+    bool runFileDialog(QFileDialog *dialog, QString &lastName);
+    void showFileError(const QString &message);
+
+    // How the print command shows itself in this window.
+    void setStatusPanel(int panel, const QString &text) override;
+    void showLineLimitError(const QString &text) override;
+    void progress(int line, int lines) override;
+
+    QLabel *Label1 = nullptr;
+    TMemo *Memo1 = nullptr;
+    TComboBox *ComboBox1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *m_panels[2] = {nullptr, nullptr};
+    QMenu *N1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N3 = nullptr;
+    QFileDialog *OpenDialog1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
+    QString m_lastOpenName = QStringLiteral("*.chek"); // offered when the dialog opens again
+    QString m_lastSaveName = QStringLiteral("*.chek");
+    TCommPortDriver CommPortDriver1;
+    bool m_placed = false;
+};
