@@ -9,6 +9,7 @@
 #include "Unit1.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <memory>
 #include <thread>
@@ -60,6 +63,7 @@ private slots:
     void lineRule_data();
     void lineRule();
     void wrappedLinePrintsAsShown();
+    void countAgreesWithLayout();
     void pasteOutsideCp1251_data();
     void pasteOutsideCp1251();
     void typeOutsideCp1251();
@@ -164,7 +168,7 @@ void TestWindow::layoutAndLook()
 
 void TestWindow::tabOrder()
 {
-    QApplication::setActiveWindow(m_form.get());
+    m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     memo()->setFocus();
     QVERIFY(memo()->hasFocus());
@@ -206,7 +210,7 @@ void TestWindow::choosePortFromList()
 
 void TestWindow::typeIntoPortField()
 {
-    QApplication::setActiveWindow(m_form.get());
+    m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     portField()->setFocus();
     QLineEdit *edit = portField()->lineEdit();
@@ -316,17 +320,20 @@ void TestWindow::inputDuringPrintIsDropped()
             return;
         QCoreApplication::postEvent(memo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Z,
                                                           Qt::NoModifier, QStringLiteral("z")));
-        QCoreApplication::postEvent(part<QPushButton>("Button1"),
-                                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
-                                                    QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                                                    Qt::NoModifier));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(part<QPushButton>("Button1"),
+                                        new QMouseEvent(type, QPointF(5, 5), QPointF(5, 5),
+                                                        Qt::LeftButton, Qt::LeftButton,
+                                                        Qt::NoModifier));
     });
     clickPrint();
     user.join();
     QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
     QCoreApplication::processEvents();
     QCOMPARE(memo()->specimenText(), QStringLiteral("1\n2\n"));
-    QCOMPARE(sim.receipts().size(), size_t(1));
+    QVERIFY(sim.waitForReceipts(1));
+    QTest::qWait(50);
+    QCOMPARE(sim.receipts().size(), size_t(1)); // the click that came meanwhile printed nothing
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -390,6 +397,27 @@ void TestWindow::wrappedLinePrintsAsShown()
     const auto receipt = sim.receipts().front();
     QCOMPARE(int(receipt.lines.size()), shown.size());
     QCOMPARE(sim.bytes().at(0), char(shown.size()));
+}
+
+// The count spares laying out lines that plainly fit; near the editor's width it must agree
+// with the editor's own layout, line for line.
+void TestWindow::countAgreesWithLayout()
+{
+    QString text;
+    for (int length = 0; length <= 60; ++length)
+        text += QString(length, QChar(u'Ж')) + QLatin1Char('\n') +
+                QString(length, QLatin1Char('i')) + QLatin1Char('\n');
+    memo()->setSpecimenText(text);
+    const int counted = memo()->specimenLineCount();
+    int laidOut = 0;
+    QTextDocument *document = memo()->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        document->documentLayout()->blockBoundingRect(block); // lays the block out
+        laidOut += block.layout()->lineCount();
+    }
+    QCOMPARE(counted, laidOut - 1); // the last, empty display line is no line
+    QCOMPARE(memo()->specimenLineCount(), counted);
+    QVERIFY(counted > 2 * 61);
 }
 
 void TestWindow::pasteOutsideCp1251_data()

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -41,16 +42,52 @@ void TMemo::ensureLaidOut(const QTextBlock &block) const
 
 int TMemo::specimenLineCount() const
 {
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
+    // Laying out reports every new widest block to the scroll bars; once at the end will do.
+    const QSignalBlocker quiet(layout);
+    const OneLineCheck fits(*this);
     int lines = 0;
     QTextBlock last;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        ensureLaidOut(block);
-        lines += block.layout()->lineCount();
+        if (block.layout()->lineCount() == 0 && fits(block.text()))
+            ++lines;
+        else {
+            ensureLaidOut(block);
+            lines += block.layout()->lineCount();
+        }
         last = block;
     }
     if (last.isValid() && last.text().isEmpty())
         --lines;
+    if (layout)
+        emit layout->documentSizeChanged(layout->documentSize());
     return lines;
+}
+
+TMemo::OneLineCheck::OneLineCheck(const TMemo &memo)
+    : m_metrics(memo.font()), m_advances(0x10000, -1.0f)
+{
+    // The width the layout wraps at, as it gave it to the first block's first line; two
+    // widest characters to spare cover whatever the layout keeps for itself.
+    const QTextBlock first = memo.document()->begin();
+    memo.ensureLaidOut(first);
+    const QTextLayout *layout = first.layout();
+    m_available =
+        layout->lineCount() > 0 ? layout->lineAt(0).width() - 2 * m_metrics.maxWidth() : 0;
+}
+
+bool TMemo::OneLineCheck::operator()(const QString &text) const
+{
+    qreal used = 0;
+    for (const QChar c : text) {
+        float &advance = m_advances[c.unicode()];
+        if (advance < 0)
+            advance = float(m_metrics.horizontalAdvance(c));
+        used += advance;
+        if (used > m_available)
+            return false;
+    }
+    return true;
 }
 
 QStringList TMemo::specimenLines() const

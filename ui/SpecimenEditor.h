@@ -2,9 +2,12 @@
 
 #include "PrintCommand.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextBlock>
+
+#include <vector>
 
 // The specimen editor. It holds only what Windows-1251 can carry, and what it shows is what
 // is printed: every display line, wrapped ones included, is a line of the receipt.
@@ -51,4 +54,19 @@ protected:
 
 private:
     void ensureLaidOut(const QTextBlock &block) const;
+
+    // A fixed-pitch specimen line is mostly far narrower than the editor. Such a line is one
+    // display line, and telling so from its characters' advances spares laying it out, which
+    // costs far more. Lines that come near the width are laid out by the editor itself.
+    class OneLineCheck
+    {
+    public:
+        explicit OneLineCheck(const TMemo &memo);
+        bool operator()(const QString &text) const;
+
+    private:
+        QFontMetricsF m_metrics;
+        mutable std::vector<float> m_advances; // by UTF-16 unit; -1 until asked
+        qreal m_available = 0;
+    };
 };

@@ -23,24 +23,31 @@
 
 namespace {
 
-constexpr QSize OuterSize(417, 437);
-// Used until the window system tells the real frame: a classic frame with its caption.
-constexpr QMargins AssumedFrame(4, 26, 4, 4);
-
 const QString EditingText = QStringLiteral("Чек редактируется...");
 const QString LoadedText = QStringLiteral("Загружен новый чек.");
 const QString SavedText = QStringLiteral("Файл  сохранен.");
 const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
 
-// A named font when the system has it, otherwise the system's own of the same kind.
-QFont fontOrFallback(const QString &family, QFontDatabase::SystemFont fallback, int pixelSize)
+// The window's design names the Windows fonts "MS Sans Serif" and "Fixedsys". Elsewhere they
+// are as good as never installed, and asking the font database for a missing family makes it
+// search every font, which would cost more than the rest of the start-up: there the
+// system's own sans-serif and fixed-pitch fonts stand in, at the same pixel sizes.
+QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
 {
-    QFont font =
-        QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(fallback);
+    const bool fixed = kind == QFontDatabase::FixedFont;
+#ifdef Q_OS_WIN
+    QFont font(fixed ? QStringLiteral("Fixedsys") : QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
+#else
+    QFont font = QFontDatabase::systemFont(kind);
+#endif
     font.setPixelSize(pixelSize);
-    if (fallback == QFontDatabase::FixedFont) {
-        font.setStyleHint(QFont::Monospace);
+    if (fixed) {
         font.setFixedPitch(true);
+        // A fixed-pitch font needs no shaping or kerning; without them laying out a large
+        // specimen, which counting its lines needs, is several times faster.
+        font.setKerning(false);
+        font.setStyleStrategy(QFont::PreferNoShaping);
     }
     return font;
 }
@@ -110,7 +117,7 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ЗЕЛТИС - ПЕЧАТЬ"));
-    setFont(fontOrFallback(QStringLiteral("MS Sans Serif"), QFontDatabase::GeneralFont, 11));
+    setFont(designFont(QFontDatabase::GeneralFont, 11));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
@@ -118,8 +125,7 @@ TForm1::TForm1(QWidget *parent)
     createParts();
     createMenu();
     createStatusBar();
-    createDialogs();
-    resize(OuterSize.shrunkBy(AssumedFrame));
+    resize(ClientSize);
 }
 
 TForm1::~TForm1() = default;
@@ -158,7 +164,7 @@ void TForm1::createParts()
     Memo1 = new TMemo(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(24, 32, 241, 313);
-    Memo1->setFont(fontOrFallback(QStringLiteral("Fixedsys"), QFontDatabase::FixedFont, 15));
+    Memo1->setFont(designFont(QFontDatabase::FixedFont, 15));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -219,20 +225,19 @@ void TForm1::createStatusBar()
     StatusBar1->addWidget(m_panels[1], 1);
 }
 
-void TForm1::createDialogs()
+QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acceptMode)
 {
-    const auto make = [this](const char *name, QFileDialog::AcceptMode mode) {
-        auto *dialog = new QFileDialog(this);
+    // Made when first needed: a file dialog costs more to build than the rest of the window.
+    if (!dialog) {
+        dialog = new QFileDialog(this);
         dialog->setObjectName(QLatin1String(name));
-        dialog->setAcceptMode(mode);
+        dialog->setAcceptMode(QFileDialog::AcceptMode(acceptMode));
         dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
         dialog->setNameFilter(FileFilter);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->setDefaultSuffix(QString());
-        return dialog;
-    };
-    OpenDialog1 = make("OpenDialog1", QFileDialog::AcceptOpen);
-    SaveDialog1 = make("SaveDialog1", QFileDialog::AcceptSave);
+    }
+    return dialog;
 }
 
 QString TForm1::statusPanel(int panel) const
@@ -332,7 +337,8 @@ void TForm1::showFileError(const QString &message)
 
 void TForm1::N2Click()
 {
-    if (!runFileDialog(OpenDialog1, m_lastOpenName))
+    if (!runFileDialog(fileDialog(OpenDialog1, "OpenDialog1", QFileDialog::AcceptOpen),
+                       m_lastOpenName))
         return;
     const QString shown = QDir::toNativeSeparators(m_lastOpenName);
     const specimen::ReadResult file = specimen::readFile(m_lastOpenName);
@@ -355,7 +361,8 @@ void TForm1::N2Click()
 
 void TForm1::N3Click()
 {
-    if (!runFileDialog(SaveDialog1, m_lastSaveName))
+    if (!runFileDialog(fileDialog(SaveDialog1, "SaveDialog1", QFileDialog::AcceptSave),
+                       m_lastSaveName))
         return;
     const QString error =
         specimen::writeFile(m_lastSaveName, specimen::toFileBytes(Memo1->specimenText()));

@@ -4,6 +4,8 @@
 #include "PrintCommand.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QSize>
 
 #include <cstdint>
 
@@ -25,6 +27,11 @@ class TForm1 : public QMainWindow, private printing::PrintReporter
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
+
+    static constexpr QSize OuterSize{417, 437};
+    // Used until the window system tells the real frame: a classic frame with its caption.
+    static constexpr QMargins AssumedFrame{4, 26, 4, 4};
+    static constexpr QSize ClientSize = OuterSize.shrunkBy(AssumedFrame);
 
     static QString initialSpecimen();
     static std::uint8_t kodirowka(std::uint8_t byte);
@@ -49,7 +56,7 @@ private:
     void createParts();
     void createMenu();
     void createStatusBar();
-    void createDialogs();
+    QFileDialog *fileDialog(QFileDialog *&dialog, const char *name, int acceptMode);
     void placeOnScreen();
     bool runFileDialog(QFileDialog *dialog, QString &lastName);
     void showFileError(const QString &message);

@@ -1,0 +1,7 @@
+#pragma once
+
+class QApplication;
+
+// What the program sets up before its window: names, icon, and Qt's own Russian texts for
+// the standard dialogs and buttons. Shared by the program and the start-up benchmark.
+void prepareApplication(QApplication &app);
