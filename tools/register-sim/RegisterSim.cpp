@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,17 @@ QString systemError(const char *what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
                                         QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// A paced line must keep time to a few microseconds, finer than the system wakes a sleeper:
+// sleep most of the way, then spin.
+void sleepUntil(Clock::time_point when)
+{
+    constexpr auto spin = std::chrono::microseconds(150);
+    if (when - Clock::now() > spin)
+        std::this_thread::sleep_until(when - spin);
+    while (Clock::now() < when) {
+    }
 }
 
 } // namespace
@@ -70,6 +82,9 @@ void RegisterSim::hangUp()
 void RegisterSim::run()
 {
     std::uint8_t buffer[4096];
+    // The default 50 us of timer slack would be added to every paced answer.
+    if (m_options.baud > 0)
+        ::prctl(PR_SET_TIMERSLACK, 1UL);
     m_lastByte = Clock::now();
     while (!m_stop && !m_done && m_master >= 0) {
         pollfd pfd{m_master, POLLIN, 0};
@@ -82,8 +97,9 @@ void RegisterSim::run()
                 const QByteArray chunk(reinterpret_cast<const char *>(buffer), n);
                 if (onBytes)
                     onBytes(chunk);
+                const auto arrival = Clock::now();
                 for (ssize_t i = 0; i < n && !m_done && m_master >= 0; ++i)
-                    handleByte(buffer[i]);
+                    handleByte(buffer[i], arrival);
                 continue;
             }
         }
@@ -95,26 +111,29 @@ void RegisterSim::run()
     }
 }
 
-void RegisterSim::handleByte(std::uint8_t byte)
+void RegisterSim::handleByte(std::uint8_t byte, Clock::time_point arrival)
 {
-    const auto now = Clock::now();
-    m_lastByte = now;
+    m_lastByte = arrival;
     if (m_options.baud > 0) {
-        // The byte arrives one byte-time after the line was free and it was written.
-        const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / m_options.baud);
-        m_wireFree = std::max(m_wireFree, now) + byteTime;
-        std::this_thread::sleep_until(m_wireFree);
+        // Bytes that came together follow one another on the wire. The schedule is reckoned,
+        // and slept to only where the sender can see it, so that the lateness of each sleep
+        // does not add up byte after byte.
+        m_wireFree = std::max(m_wireFree, arrival) + byteTime();
         m_lastByte = m_wireFree;
     }
     ++m_received;
     if (m_options.hangUpAfter >= 0 && m_received >= m_options.hangUpAfter) {
+        waitForWire();
         hangUp();
         m_done = true;
         if (onHangUp)
             onHangUp(QStringLiteral("Линия разорвана после %1 байт.").arg(m_received));
         return;
     }
-    switch (m_protocol.feed(byte)) {
+    const RegisterProtocol::Step step = m_protocol.feed(byte);
+    if (step != RegisterProtocol::Step::More)
+        waitForWire();
+    switch (step) {
     case RegisterProtocol::Step::More:
         break;
     case RegisterProtocol::Step::LineDone:
@@ -133,6 +152,17 @@ void RegisterSim::handleByte(std::uint8_t byte)
     }
 }
 
+std::chrono::nanoseconds RegisterSim::byteTime() const
+{
+    return std::chrono::nanoseconds(10'000'000'000LL / m_options.baud);
+}
+
+void RegisterSim::waitForWire()
+{
+    if (m_options.baud > 0)
+        sleepUntil(m_wireFree);
+}
+
 void RegisterSim::answer()
 {
     if (m_options.noReply)
@@ -141,9 +171,7 @@ void RegisterSim::answer()
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.replyDelayMs));
     if (m_options.baud > 0) {
         // The answer takes its own byte-time on the way back.
-        const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / m_options.baud);
-        std::this_thread::sleep_until(std::max(m_wireFree, Clock::now()) + byteTime);
-        m_wireFree = Clock::now();
+        sleepUntil(m_wireFree + byteTime());
     }
     const char reply = static_cast<char>(m_options.reply);
     while (::write(m_master, &reply, 1) < 0 && errno == EINTR) {

@@ -51,7 +51,9 @@ public:
     std::function<void(const QString &)> onHangUp;
 
 private:
-    void handleByte(std::uint8_t byte);
+    void handleByte(std::uint8_t byte, std::chrono::steady_clock::time_point arrival);
+    std::chrono::nanoseconds byteTime() const;
+    void waitForWire(); // until the last byte handled is in, when paced
     void answer();
 
     Options m_options;

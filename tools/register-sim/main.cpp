@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <limits>
 
 #include <unistd.h>
 
@@ -33,13 +34,14 @@ void err(const QString &line)
     std::fflush(stderr);
 }
 
-bool readNumber(const QCommandLineParser &parser, const QString &name, qint64 min, qint64 &value)
+bool readNumber(const QCommandLineParser &parser, const QString &name, qint64 min, qint64 max,
+                qint64 &value)
 {
     if (!parser.isSet(name))
         return true;
     bool ok = false;
     value = parser.value(name).toLongLong(&ok);
-    if (!ok || value < min) {
+    if (!ok || value < min || value > max) {
         err(QStringLiteral("register-sim: неверное значение --%1: %2")
                 .arg(name, parser.value(name)));
         return false;
@@ -82,10 +84,12 @@ int main(int argc, char *argv[])
     registersim::Options options;
     options.noReply = parser.isSet(QStringLiteral("no-reply"));
     qint64 delay = 0, baud = 0, hangUp = -1, count = 0;
-    if (!readNumber(parser, QStringLiteral("reply-delay"), 0, delay) ||
-        !readNumber(parser, QStringLiteral("baud"), 1, baud) ||
-        !readNumber(parser, QStringLiteral("hang-up-after"), 1, hangUp) ||
-        !readNumber(parser, QStringLiteral("count"), 1, count))
+    constexpr qint64 intMax = std::numeric_limits<int>::max();
+    if (!readNumber(parser, QStringLiteral("reply-delay"), 0, intMax, delay) ||
+        !readNumber(parser, QStringLiteral("baud"), 1, 10'000'000, baud) ||
+        !readNumber(parser, QStringLiteral("hang-up-after"), 1, std::numeric_limits<qint64>::max(),
+                    hangUp) ||
+        !readNumber(parser, QStringLiteral("count"), 1, intMax, count))
         return 2;
     options.replyDelayMs = int(delay);
     options.baud = int(baud);
