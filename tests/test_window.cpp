@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
+#include "Startup.h"
 #include "Unit1.h"
 
 #include <QAbstractItemView>
@@ -68,6 +69,7 @@ private slots:
     void pasteOutsideCp1251();
     void typeOutsideCp1251();
     void kodirowkaMethod();
+    void qtSpeaksRussian();
     void screenshot();
 
 private:
@@ -457,6 +459,16 @@ void TestWindow::kodirowkaMethod()
 {
     QCOMPARE(int(TForm1::kodirowka(0xC8)), 0x08);
     QCOMPARE(int(TForm1::kodirowka(0xE0)), 0xE0);
+}
+
+// The program's start-up loads Qt's own Russian texts for the standard buttons and dialogs.
+void TestWindow::qtSpeaksRussian()
+{
+    prepareApplication(*qApp);
+    QMessageBox box(QMessageBox::NoIcon, QString(), QString(),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    QCOMPARE(QLocale().language(), QLocale::Russian);
 }
 
 void TestWindow::screenshot()
