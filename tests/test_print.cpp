@@ -22,14 +22,6 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// Another opener can take the port at once: the command left it closed.
-bool portIsFree(const QString &device)
-{
-    TCommPortDriver other;
-    other.setPortName(device);
-    return other.open();
-}
-
 } // namespace
 
 class TestPrint : public QObject

@@ -28,17 +28,6 @@
 #include <memory>
 #include <thread>
 
-namespace {
-
-bool portIsFree(const QString &device)
-{
-    TCommPortDriver other;
-    other.setPortName(device);
-    return other.open();
-}
-
-} // namespace
-
 class TestWindow : public QObject
 {
     Q_OBJECT

@@ -1,8 +1,17 @@
 #include "SimPeer.h"
 
+#include "CommPortDriver.h"
+
 #include <QTest>
 
 #include <chrono>
+
+bool portIsFree(const QString &device)
+{
+    TCommPortDriver other;
+    other.setPortName(device);
+    return other.open();
+}
 
 SimPeer::SimPeer(registersim::Options options) : m_sim(options)
 {

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+// Another opener can take the port at once: whoever had it left it closed.
+bool portIsFree(const QString &device);
+
 // The simulated register running in a thread of the test, at the master end of a real
 // pseudo-terminal. The test opens devicePath() through the program's own serial layer.
 class SimPeer
