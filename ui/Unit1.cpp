@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -38,6 +39,10 @@ QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
 #ifdef Q_OS_WIN
     QFont font(fixed ? QStringLiteral("Fixedsys") : QStringLiteral("MS Sans Serif"));
     font.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
+    // Fixedsys is a bitmap font that newer font back ends may not draw; the editor must be
+    // fixed-pitch whatever stands in.
+    if (fixed && !QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(kind);
 #else
     QFont font = QFontDatabase::systemFont(kind);
 #endif
@@ -278,9 +283,11 @@ void TForm1::setStatusPanel(int panel, const QString &text)
 
 void TForm1::showLineLimitError(const QString &text)
 {
+    QApplication::setOverrideCursor(Qt::ArrowCursor); // the dialog waits for the user
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("LineLimitDialog"));
     box.exec();
+    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::progress(int line, int lines)
