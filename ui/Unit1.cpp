@@ -102,7 +102,10 @@ protected:
 
 QString openFailureHint(const QString &reason)
 {
-    QString hint = QStringLiteral("Система сообщает: %1.").arg(reason);
+    QString said = reason.trimmed();
+    if (!said.endsWith(QLatin1Char('.')))
+        said += QLatin1Char('.');
+    QString hint = QStringLiteral("Система сообщает: %1").arg(said);
 #ifdef Q_OS_LINUX
     hint += QStringLiteral("\nПроверьте имя порта (COM1 - это /dev/ttyS0, адаптер USB - например "
                            "/dev/ttyUSB0) и что порт не занят другой программой.\nЕсли доступ "
