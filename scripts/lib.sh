@@ -3,7 +3,7 @@
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
 qt6-translations-l10n libqt6svg6 libgl-dev fonts-dejavu-core"
-TEST_PACKAGES="xvfb xauth clang libclang-rt-dev"
+TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev"
 
 missing_packages() {
     local pkg
