@@ -29,9 +29,10 @@ ensure_packages() {
     fi
     echo "Устанавливаю: $missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    # Wait for another apt run instead of failing on its lock.
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
     # shellcheck disable=SC2086
-    apt-get install -y -qq $missing
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing
 }
 
 njobs() {

@@ -5,10 +5,27 @@
 #include <cstdint>
 #include <memory>
 
-class QSerialPort;
+// Why a port did not open, so that the window can say what to do about it.
+struct OpenFailure
+{
+    enum Kind {
+        None,
+        NoName,       // the port field is empty
+        NoSuchDevice, // nothing by that name
+        Busy,         // another program holds the port
+        AccessDenied, // the user may not open it
+        NotSerial,    // it exists, but is no serial line
+        Refused,      // a terminal or console that a receipt must never go to
+        Other,
+    };
+    Kind kind = None;
+    QString reason;       // the system's own words
+    qint64 holderPid = 0; // the process that holds the port, where it is known
+};
 
 // The serial port that the receipt goes through, used in blocking fashion: every call returns
-// when its work is done or its timeout has passed, and no event loop is needed.
+// when its work is done or its timeout has passed, and no event loop is needed. One
+// implementation a system, chosen by the build.
 class TCommPortDriver
 {
 public:
@@ -27,7 +44,7 @@ public:
     QString portName() const { return m_portName; }
 
     // Opens the named port exclusively with 19200 8N1, no flow control, RTS and DTR on.
-    // Never throws; on any failure the port stays closed and lastOpenError() says why.
+    // Never throws; on any failure the port stays closed and lastOpenFailure() says why.
     bool open();
     bool isOpen() const;
     void close();
@@ -38,16 +55,19 @@ public:
     // Waits up to InputTimeoutMs for one byte.
     bool readByte(std::uint8_t &byte);
 
+    // Why the last open failed; kind None after a successful one.
+    const OpenFailure &lastOpenFailure() const { return m_openFailure; }
     // The system's reason for the last failed open, empty after a successful one.
-    QString lastOpenError() const { return m_lastOpenError; }
+    QString lastOpenError() const { return m_openFailure.reason; }
     // True once a send or read found the device gone (a pulled adapter, a closed far end).
     bool deviceFailed() const { return m_deviceFailed; }
 
 private:
-    void noteError();
+    struct Private; // the system's handle and what goes with it
+    bool fail(OpenFailure::Kind kind, const QString &reason);
 
-    std::unique_ptr<QSerialPort> m_port;
+    std::unique_ptr<Private> d;
     QString m_portName;
-    QString m_lastOpenError;
+    OpenFailure m_openFailure;
     bool m_deviceFailed = false;
 };

@@ -1,7 +1,8 @@
 #include "PortField.h"
 
+#include "SystemPorts.h"
+
 #include <QCompleter>
-#include <QSerialPortInfo>
 #include <QSignalBlocker>
 
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
@@ -32,17 +33,11 @@ void TComboBox::refreshDevices()
         const QSignalBlocker blocker(this);
         while (count() > fixed)
             removeItem(count() - 1);
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-            const QString device = info.systemLocation();
-            if (findText(device, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
+        for (const serial::SystemPort &port : serial::systemPorts()) {
+            if (findText(port.name, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
                 continue;
-            addItem(device);
-            QStringList about;
-            if (!info.manufacturer().isEmpty())
-                about << info.manufacturer();
-            if (!info.description().isEmpty())
-                about << info.description();
-            setItemData(count() - 1, about.join(QStringLiteral(" — ")), Qt::ToolTipRole);
+            addItem(port.name);
+            setItemData(count() - 1, port.description, Qt::ToolTipRole);
         }
         if (currentText() != typed)
             setEditText(typed);
