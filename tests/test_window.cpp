@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
+#include "SpecimenText.h"
 #include "Startup.h"
 #include "Unit1.h"
 
@@ -27,6 +28,33 @@
 
 #include <memory>
 #include <thread>
+
+namespace {
+
+// The characters of a byte range as the editor shows them.
+QString shownChars(int first, int last)
+{
+    QString chars;
+    for (int b = first; b <= last; ++b)
+        chars += specimen::charForByte(std::uint8_t(b));
+    return chars;
+}
+
+// The characters whose advance differs from that of '0', with their advances.
+QString unequalAdvances(const QFont &font, const QString &chars)
+{
+    const QFontMetricsF metrics(font);
+    const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
+    QStringList odd;
+    for (const QChar c : chars) {
+        const qreal advance = metrics.horizontalAdvance(c);
+        if (!qFuzzyCompare(advance, column))
+            odd << QStringLiteral("U+%1 %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(advance);
+    }
+    return odd.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 class TestWindow : public QObject
 {
@@ -127,7 +155,12 @@ void TestWindow::layoutAndLook()
     QVERIFY(qAbs(m_form->frameGeometry().width() - 417) <= 8);
     QVERIFY(qAbs(m_form->frameGeometry().height() - 437) <= 30);
 
-    QVERIFY(QFontInfo(memo()->font()).fixedPitch());
+    // Fixed pitch is what the eye and the guide need: equal advances for every character the
+    // editor shows. fontconfig's spacing flag says less (Noto Sans Mono lacks it).
+    const QString shown = shownChars(0x00, 0x1F) + shownChars(0x20, 0x7F) + shownChars(0xC0, 0xFF) +
+                          shownChars(0xA8, 0xA8) + shownChars(0xB8, 0xB8);
+    const QString odd = unequalAdvances(memo()->font(), shown);
+    QVERIFY2(odd.isEmpty(), qPrintable(odd));
     QCOMPARE(memo()->font().pixelSize(), 15);
     QCOMPARE(m_form->font().pixelSize(), 11);
     QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
