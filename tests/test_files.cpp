@@ -268,6 +268,8 @@ private slots:
     void loadFails();
     void sizeLimit_data();
     void sizeLimit();
+    void largeFileLoadsUnderWaitCursor_data();
+    void largeFileLoadsUnderWaitCursor();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -782,6 +784,37 @@ void TestFiles::sizeLimit()
              qPrintable(message));
     QCOMPARE(window.memo->specimenText(), QStringLiteral("ИТОГ"));
     QCOMPARE(window.status->text(), statusBefore);
+}
+
+// What a power cut leaves, 1 MiB of NUL bytes, loads at once, and with the wait cursor
+// while the editor takes it; a receipt loads without the cursor flickering.
+void TestFiles::largeFileLoadsUnderWaitCursor_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("1 MiB of NUL bytes") << QByteArray(specimen::MaxFileSize, '\0') << true;
+    QTest::newRow("a receipt") << QByteArray("\xC8\xD2\xCE\xC3 =1.11\r\n") << false;
+}
+
+void TestFiles::largeFileLoadsUnderWaitCursor()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, waits);
+    const QString source = path(QStringLiteral("a.chek"));
+    QVERIFY(writeAll(source, file));
+
+    Window window;
+    QList<int> shapes; // the override cursor whenever the text changed; -1 for none
+    QObject::connect(window.memo, &QPlainTextEdit::textChanged, [&shapes] {
+        const QCursor *cursor = QApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    });
+    window.load(source);
+    QCOMPARE(window.dialogs.names(), QStringList{QStringLiteral("OpenDialog1")});
+    QCOMPARE(window.status->text(), LoadedText);
+    QVERIFY(window.memo->specimenText() == specimen::fromFileBytes(file));
+    QCOMPARE(shapes, QList<int>{waits ? int(Qt::WaitCursor) : -1});
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 ZELTIS_GUI_TEST_MAIN(TestFiles)

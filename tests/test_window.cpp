@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
+#include "SpecimenFile.h"
 #include "SpecimenText.h"
 #include "Startup.h"
 #include "Unit1.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -54,6 +56,110 @@ QString unequalAdvances(const QFont &font, const QString &chars)
     return odd.join(QStringLiteral(", "));
 }
 
+// A file's bytes with every CR LF, lone CR and lone LF made CR LF: what loading and saving
+// them gives back.
+QByteArray withCrLf(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            out += "\r\n";
+        } else {
+            out += bytes[i];
+        }
+    }
+    return out;
+}
+
+// The largest file the window loads, filled with a pattern.
+QByteArray largest(const QByteArray &pattern)
+{
+    QByteArray file;
+    file.reserve(specimen::MaxFileSize);
+    while (file.size() < specimen::MaxFileSize)
+        file += pattern;
+    file.truncate(specimen::MaxFileSize);
+    return file;
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QRandomGenerator random(1251);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
+// Receipt lines of up to 20 characters, and one in ten of 30 to 60 that the editor wraps.
+QByteArray receiptLines(qsizetype size)
+{
+    const QList<QByteArray> words = {"\xC8\xD2\xCE\xC3",
+                                     "=1.11",
+                                     "\xCA\xC0\xD1\xD1\xC8\xD0",
+                                     "\"\xCE\xC1\xD0\xC0\xC7\xC5\xD6\"",
+                                     "12:00",
+                                     "#0004",
+                                     "123456789000"};
+    QRandomGenerator random(1251);
+    QByteArray file;
+    while (file.size() < size) {
+        const int length = random.bounded(10) == 0 ? 30 + random.bounded(31) : random.bounded(21);
+        QByteArray line;
+        while (line.size() < length)
+            line += words[random.bounded(words.size())] + ' ';
+        file += line.left(length) + "\r\n";
+    }
+    file.truncate(size);
+    return file;
+}
+
+// Every display line of the editor, as it lays its text out to show it; without the last
+// one when it is empty, as the receipt counts them.
+QStringList shownLines(TMemo *memo)
+{
+    QTextDocument *document = memo->document();
+    QStringList shown;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        document->documentLayout()->blockBoundingRect(block); // lays the block out
+        const QTextLayout *layout = block.layout();
+        const QString text = block.text();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            shown << text.mid(line.textStart(), line.textLength());
+        }
+    }
+    if (document->lastBlock().text().isEmpty())
+        shown.removeLast();
+    return shown;
+}
+
+// Where Qt's own word wrap starts each line of a block, at the editor's width and font.
+QList<int> qtWordWrap(TMemo *memo, const QTextBlock &block)
+{
+    QTextLayout layout(block.text(), memo->document()->defaultFont(), memo->viewport());
+    layout.setTextOption(memo->document()->defaultTextOption());
+    const qreal width = block.layout()->lineAt(0).width();
+    QList<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts << line.textStart();
+    }
+    layout.endLayout();
+    return starts;
+}
+
+QList<int> lineStarts(const QTextBlock &block)
+{
+    QList<int> starts;
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        starts << block.layout()->lineAt(i).textStart();
+    return starts;
+}
+
 } // namespace
 
 class TestWindow : public QObject
@@ -82,6 +188,13 @@ private slots:
     void lineRule();
     void wrappedLinePrintsAsShown();
     void countAgreesWithLayout();
+    void worstShapes_data();
+    void worstShapes();
+    void wrapsAsQtDoes_data();
+    void wrapsAsQtDoes();
+    void waitCursor_data();
+    void waitCursor();
+    void largeTextLooksTheSame();
     void pasteOutsideCp1251_data();
     void pasteOutsideCp1251();
     void typeOutsideCp1251();
@@ -442,6 +555,163 @@ void TestWindow::countAgreesWithLayout()
     QCOMPARE(counted, laidOut - 1); // the last, empty display line is no line
     QCOMPARE(memo()->specimenLineCount(), counted);
     QVERIFY(counted > 2 * 61);
+}
+
+// Files of the largest size loaded, in the shapes that cost the editor most: the count must
+// agree with the editor's own layout and the printed lines must be the shown ones, and the
+// text must survive. Before the layout took linear time, the first three took minutes each.
+void TestWindow::worstShapes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("one character held down") << largest("\xC6"); // Ж
+    QTest::newRow("NUL bytes, as a power cut leaves") << largest(QByteArray(1, '\0'));
+    QTest::newRow("digits, no break between them") << largest("1234567890");
+    QTest::newRow("a word, then a run") << "\xC8\xD2\xCE\xC3 " + largest("=").mid(5);
+    QTest::newRow("random bytes") << randomBytes(specimen::MaxFileSize);
+    QTest::newRow("0x98, which the layout gives no width") << largest("\x98");
+    QTest::newRow("one line of words") << largest("\xC8\xD2\xCE\xC3 =1.11 #0004 ");
+    QTest::newRow("words too long for a line") << largest(QByteArray(300, 'W') + ' ');
+    QTest::newRow("receipts") << receiptLines(specimen::MaxFileSize);
+}
+
+void TestWindow::worstShapes()
+{
+    QFETCH(QByteArray, file);
+    memo()->setSpecimenText(specimen::fromFileBytes(file));
+    const int counted = memo()->specimenLineCount();
+    const QStringList printed = memo()->specimenLines();
+    const QStringList shown = shownLines(memo());
+    QCOMPARE(counted, shown.size());
+    QCOMPARE(printed.size(), shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (printed[i] != shown[i])
+            QCOMPARE(printed[i], shown[i]); // only the first difference, not 40000 lines
+    }
+    QTextDocument *document = memo()->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            QVERIFY2(line.naturalTextWidth() <= line.width() || line.textLength() == 1,
+                     qPrintable(QStringLiteral("line %1 of block %2 is wider than the editor")
+                                    .arg(i)
+                                    .arg(block.blockNumber())));
+        }
+    }
+    QVERIFY(specimen::toFileBytes(memo()->specimenText()) == withCrLf(file));
+}
+
+// The editor lays long runs out its own way, for speed; every line must still start where
+// Qt's own word wrap starts it, after the text is set and after a key is typed into it.
+void TestWindow::wrapsAsQtDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString run = QString(3000, QChar(u'Ж'));
+    QTest::newRow("a run") << run;
+    QTest::newRow("NUL pictures") << QString(3000, QChar(0x2400));
+    QTest::newRow("a word, then a run") << "ИТОГ " + run + " КОНЕЦ";
+    QTest::newRow("a run, then words") << run + " ИТОГ =1.11 КАССИР 1 СПАСИБО ЗА ПОКУПКУ";
+    QTest::newRow("spaces, then a run") << QString(500, QLatin1Char(' ')) + run;
+    QTest::newRow("a short word, then what may not start a line")
+        << "x " + QString(3000, QLatin1Char('!'));
+    QTest::newRow("hyphens") << QString(3000, QLatin1Char('-'));
+    QTest::newRow("numbers with points") << QStringLiteral("1.2.").repeated(800);
+    QTest::newRow("words a little longer than a line")
+        << (QString(30, QChar(u'Ш')) + QLatin1Char(' ')).repeated(100);
+    QTest::newRow("words twice as long as a line")
+        << (QString(50, QChar(u'Ш')) + QLatin1Char(' ')).repeated(60);
+    QTest::newRow("characters without width in a run")
+        << "x" + QString(3000, QChar(0x98)) + " СЛОВО СЛОВО СЛОВО СЛОВО";
+    QTest::newRow("no-break spaces") << QStringLiteral("ИТОГ\u00A0").repeated(600);
+    QTest::newRow("random bytes") << specimen::fromFileBytes(randomBytes(8192));
+    QTest::newRow("receipts") << specimen::fromFileBytes(receiptLines(8192));
+}
+
+void TestWindow::wrapsAsQtDoes()
+{
+    QFETCH(QString, text);
+    memo()->setSpecimenText(text);
+    for (const bool typed : {false, true}) {
+        QTextDocument *document = memo()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            document->documentLayout()->blockBoundingRect(block); // lays the block out
+            QCOMPARE(lineStarts(block), qtWordWrap(memo(), block));
+        }
+        if (!typed) {
+            QTextCursor middle(document);
+            middle.setPosition(document->characterCount() / 2);
+            memo()->setTextCursor(middle);
+            QTest::keyClick(memo(), Qt::Key_Space);
+            QCOMPARE(memo()->specimenText().size(), text.size() + 1);
+        }
+    }
+}
+
+// Setting or pasting a text large enough to take a noticeable time shows the wait cursor
+// while the editor takes it; a receipt does not make the cursor flicker.
+void TestWindow::waitCursor_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("waits");
+    const QString large = specimen::fromFileBytes(largest(QByteArray(1, '\0')));
+    const QString receipt = TForm1::initialSpecimen();
+    QTest::newRow("1 MiB set") << false << large << true;
+    QTest::newRow("a receipt set") << false << receipt << false;
+    QTest::newRow("1 MiB pasted") << true << large << true;
+    QTest::newRow("a receipt pasted") << true << receipt << false;
+}
+
+void TestWindow::waitCursor()
+{
+    QFETCH(bool, paste);
+    QFETCH(QString, text);
+    QFETCH(bool, waits);
+    memo()->setSpecimenText(QString());
+    QList<int> shapes; // the override cursor whenever the text changed; -1 for none
+    connect(memo(), &QPlainTextEdit::textChanged, this, [&shapes] {
+        const QCursor *cursor = QApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    });
+    if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        memo()->setSpecimenText(text);
+    }
+    disconnect(memo(), &QPlainTextEdit::textChanged, this, nullptr);
+    QCOMPARE(memo()->specimenText(), text);
+    QCOMPARE(shapes, QList<int>{waits ? int(Qt::WaitCursor) : -1});
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// For a large text the editor may lay out with a font that does not search fallback fonts
+// (see SpecimenEditor.cpp); every character it can hold must look just as before.
+void TestWindow::largeTextLooksTheSame()
+{
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\r' && b != '\n')
+            everyByte += char(b);
+        if (b % 16 == 15)
+            everyByte += "\r\n";
+    }
+    const QString shown = specimen::fromFileBytes(everyByte);
+    memo()->setSpecimenText(specimen::fromFileBytes(largest(QByteArray(1, '\0'))));
+    memo()->setSpecimenText(shown);
+
+    TForm1 fresh; // has only ever held its initial specimen
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    auto *freshMemo = fresh.findChild<TMemo *>(QStringLiteral("Memo1"));
+    freshMemo->setSpecimenText(shown);
+    for (TMemo *editor : {memo(), freshMemo}) {
+        editor->clearFocus(); // no text cursor in the picture
+        editor->moveCursor(QTextCursor::Start);
+    }
+    const QImage before = freshMemo->viewport()->grab().toImage();
+    const QImage after = memo()->viewport()->grab().toImage();
+    QVERIFY(before.size() == after.size());
+    QVERIFY(before == after);
 }
 
 void TestWindow::pasteOutsideCp1251_data()

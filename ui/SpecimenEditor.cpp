@@ -1,18 +1,116 @@
 #include "SpecimenEditor.h"
 
+#include "SpecimenLayout.h"
 #include "SpecimenText.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QSignalBlocker>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <algorithm>
 
-TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent) {}
+namespace {
+
+// A wait cursor while a large text is laid out; a small one is done before anyone sees it.
+class BusyCursor
+{
+public:
+    explicit BusyCursor(bool large) : m_on(large)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_on;
+};
+
+// The glyphs shown for a text, each with the font it comes from.
+QList<QGlyphRun> shownGlyphs(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
+bool sameGlyphs(const QList<QGlyphRun> &a, const QList<QGlyphRun> &b)
+{
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const QGlyphRun &x, const QGlyphRun &y) {
+            const QRawFont fx = x.rawFont();
+            const QRawFont fy = y.rawFont();
+            return x.glyphIndexes() == y.glyphIndexes() && x.positions() == y.positions() &&
+                   fx.familyName() == fy.familyName() && fx.styleName() == fy.styleName() &&
+                   fx.pixelSize() == fy.pixelSize();
+        });
+}
+
+// Each time Qt lays out a character that the font lacks, it looks for it in every fallback
+// font, and the control pictures are in few fonts or none: for 1 MiB of NUL bytes that
+// search alone took seconds. Where no fallback font gives any character the editor can hold
+// a glyph, merging fonts changes nothing on screen, and it is turned off.
+QFont withoutIdleFallback(const QFont &font)
+{
+    QFont single(font);
+    single.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    if (single == font)
+        return font;
+    // Fonts are chosen by script, and a character takes the script of the text before it.
+    for (const QChar context : {u'a', u'Ж', u'1'}) {
+        QString probe;
+        for (int b = 0; b < 256; ++b)
+            probe += QString(context) + specimen::charForByte(std::uint8_t(b));
+        if (!sameGlyphs(shownGlyphs(probe, font), shownGlyphs(probe, single)))
+            return font;
+    }
+    return single;
+}
+
+} // namespace
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    auto *doc = new QTextDocument(this);
+    m_layout = new SpecimenLayout(doc);
+    doc->setDocumentLayout(m_layout);
+    m_layout->setPaintDevice(viewport());
+    doc->setDefaultFont(font());
+    setDocument(doc);
+}
+
+void TMemo::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event); // gives the document the widget's font
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        m_fallbackChecked = false;
+        prepareToHold(document()->characterCount());
+    }
+}
+
+void TMemo::prepareToHold(qsizetype characters)
+{
+    // The check costs a few milliseconds: not for every small receipt.
+    if (m_fallbackChecked || characters <= CheckedText)
+        return;
+    m_fallbackChecked = true;
+    const QFont chosen = withoutIdleFallback(font());
+    if (chosen != document()->defaultFont())
+        document()->setDefaultFont(chosen);
+}
 
 QString TMemo::specimenText() const
 {
@@ -29,22 +127,22 @@ QString TMemo::specimenText() const
 
 void TMemo::setSpecimenText(const QString &text)
 {
+    const BusyCursor busy(text.size() > BusyText);
+    prepareToHold(text.size());
     setPlainText(specimen::sanitize(text));
 }
 
 void TMemo::ensureLaidOut(const QTextBlock &block) const
 {
-    // QPlainTextEdit lays out only what it shows; asking for a block's rectangle makes its
-    // layout lay the block out.
-    if (block.layout()->lineCount() == 0)
-        document()->documentLayout()->blockBoundingRect(block);
+    // QPlainTextEdit lays out only what it shows.
+    m_layout->ensureLaidOut(block);
 }
 
 int TMemo::specimenLineCount() const
 {
-    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
-    // Laying out reports every new widest block to the scroll bars; once at the end will do.
-    const QSignalBlocker quiet(layout);
+    // Laying out reports each change of the line count to the scroll bars; once at the end
+    // will do.
+    const SpecimenLayout::Quiet quiet(*m_layout);
     const OneLineCheck fits(*this);
     int lines = 0;
     QTextBlock last;
@@ -59,8 +157,6 @@ int TMemo::specimenLineCount() const
     }
     if (last.isValid() && last.text().isEmpty())
         --lines;
-    if (layout)
-        emit layout->documentSizeChanged(layout->documentSize());
     return lines;
 }
 
@@ -117,10 +213,12 @@ QByteArray TMemo::Lines::line(int index)
         m_memo.ensureLaidOut(m_block);
         QTextLayout *layout = m_block.layout();
         if (m_lineInBlock < layout->lineCount()) {
+            if (m_lineInBlock == 0)
+                m_blockText = m_block.text();
             const QTextLine line = layout->lineAt(m_lineInBlock++);
             ++m_next;
             return specimen::encodeLine(
-                QStringView(m_block.text()).mid(line.textStart(), line.textLength()));
+                QStringView(m_blockText).mid(line.textStart(), line.textLength()));
         }
         m_block = m_block.next();
         m_lineInBlock = 0;
@@ -175,6 +273,10 @@ void TMemo::inputMethodEvent(QInputMethodEvent *event)
 
 void TMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (source->hasText())
-        insertPlainText(specimen::sanitize(source->text()));
+    if (!source->hasText())
+        return;
+    const QString text = source->text();
+    const BusyCursor busy(text.size() > BusyText);
+    prepareToHold(document()->characterCount() + text.size());
+    insertPlainText(specimen::sanitize(text));
 }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class SpecimenLayout;
+
 // The specimen editor. It holds only what Windows-1251 can carry, and what it shows is what
 // is printed: every display line, wrapped ones included, is a line of the receipt.
 class TMemo : public QPlainTextEdit
@@ -38,6 +40,7 @@ public:
     private:
         const TMemo &m_memo;
         QTextBlock m_block;
+        QString m_blockText; // made once a block: a block may hold the whole 1 MiB
         int m_lineInBlock = 0;
         int m_next = 0;
     };
@@ -47,13 +50,25 @@ public:
     qreal guideX() const;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Setting or pasting more characters than this takes long enough for a wait cursor.
+    static constexpr int BusyText = 256 * 1024;
+    // From this many characters on, a font that sends Qt looking through every fallback font
+    // for some character costs more than checking whether it has to.
+    static constexpr int CheckedText = 16 * 1024;
+
     void ensureLaidOut(const QTextBlock &block) const;
+    // Before the editor comes to hold this many characters: picks the document's font.
+    void prepareToHold(qsizetype characters);
+
+    SpecimenLayout *m_layout = nullptr; // lays out the document, word wrap in linear time
+    bool m_fallbackChecked = false;     // whether font merging was checked for the font
 
     // A fixed-pitch specimen line is mostly far narrower than the editor. Such a line is one
     // display line, and telling so from its characters' advances spares laying it out, which
