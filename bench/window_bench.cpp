@@ -1,10 +1,13 @@
 // window-bench: how long the window takes to count a large specimen's lines, whether that
-// count grows linearly, and how long the window takes to appear beside a bare Qt window.
+// count grows linearly, how long the worst shapes of text take to load, show, count, type
+// into and paste, and how long the window takes to appear beside a bare Qt window.
 #include "SpecimenEditor.h"
+#include "SpecimenText.h"
 #include "Startup.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -37,6 +40,82 @@ QString specimenText(qsizetype bytes)
     }
     text.truncate(bytes);
     return text;
+}
+
+// The shapes of file that cost the editor most: what a power cut leaves (NUL bytes), one
+// character held down, digits (no break between them either), noise, one line of words with
+// no line break, words just too long for a line, and ordinary receipts.
+struct Shape
+{
+    const char *name;
+    QByteArray file;
+};
+
+std::vector<Shape> worstShapes(qsizetype bytes)
+{
+    QByteArray random(bytes, Qt::Uninitialized);
+    QRandomGenerator noise(1251);
+    for (char &b : random)
+        b = char(noise.bounded(256));
+    QByteArray digits;
+    while (digits.size() < bytes)
+        digits += "1234567890";
+    QByteArray words = specimen::toFileBytes(specimenText(bytes)).replace("\r\n", " ");
+    QByteArray longWords;
+    while (longWords.size() < bytes)
+        longWords += QByteArray(300, 'W') + ' ';
+    return {{"nul", QByteArray(bytes, '\0')},
+            {"run", QByteArray(bytes, '\xC6')}, // Ж
+            {"digits", digits.left(bytes)},
+            {"random", random},
+            {"words", words.left(bytes)},
+            {"long-words", longWords.left(bytes)},
+            {"receipts", specimen::toFileBytes(specimenText(bytes)).left(bytes)}};
+}
+
+struct ShapeTimes
+{
+    double load = 0;  // text set, first paint, lines counted as for a print
+    double type = 0;  // one key typed in the middle, painted
+    double paste = 0; // the shape's first 64 KiB pasted in the middle, painted
+    int lines = 0;
+};
+
+double since(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+ShapeTimes shapeMs(TMemo *memo, const Shape &shape, int runs)
+{
+    const QString text = specimen::fromFileBytes(shape.file);
+    const QString pasted = text.left(64 * 1024);
+    ShapeTimes best{1e12, 1e12, 1e12, 0};
+    for (int i = 0; i < runs; ++i) {
+        memo->setSpecimenText(QString());
+        memo->viewport()->repaint();
+        QElapsedTimer timer;
+        timer.start();
+        memo->setSpecimenText(text);
+        memo->viewport()->repaint();
+        best.lines = memo->specimenLineCount();
+        best.load = std::min(best.load, since(timer));
+
+        QTextCursor middle(memo->document());
+        middle.setPosition(memo->document()->characterCount() / 2);
+        memo->setTextCursor(middle);
+        timer.start();
+        QTest::keyClick(memo, Qt::Key_A, Qt::NoModifier);
+        memo->viewport()->repaint();
+        best.type = std::min(best.type, since(timer));
+
+        QGuiApplication::clipboard()->setText(pasted);
+        timer.start();
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        memo->viewport()->repaint();
+        best.paste = std::min(best.paste, since(timer));
+    }
+    return best;
 }
 
 double countMs(TMemo *memo, const QString &text, int runs, int *lines)
@@ -129,6 +208,12 @@ int main(int argc, char *argv[])
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv, qstrcmp(argv[2], "form") == 0);
 
+    // window-bench [KiB [shape...]]: the size of the worst shapes (1024 unless given), and
+    // which of them to take (all unless given)
+    const qsizetype shapeBytes = (argc >= 2 ? QByteArray(argv[1]).toLongLong() : 1024) * 1024;
+    QStringList only;
+    for (int i = 2; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
     TForm1 form;
     form.show();
@@ -144,12 +229,33 @@ int main(int argc, char *argv[])
     std::printf("line count, 1 MiB:   %8.1f ms (%d lines)\n", t1m, bigLines);
     std::printf("line count, 100 KiB: %8.1f ms (%d lines)\n", t100k, smallLines);
 
+    std::printf(
+        "worst shapes, %lld KiB: load+show+count, type a key, paste 64 KiB (ms), best of 3\n",
+        static_cast<long long>(shapeBytes / 1024));
+    ShapeTimes worst;
+    const char *worstName = "";
+    for (const Shape &shape : worstShapes(shapeBytes)) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(shape.name)))
+            continue;
+        const ShapeTimes t = shapeMs(memo, shape, 3);
+        std::printf("  %-10s %8.1f %8.1f %8.1f  (%d lines)\n", shape.name, t.load, t.type, t.paste,
+                    t.lines);
+        std::fflush(stdout);
+        if (t.load > worst.load) {
+            worst.load = t.load;
+            worstName = shape.name;
+        }
+        worst.type = std::max(worst.type, t.type);
+        worst.paste = std::max(worst.paste, t.paste);
+    }
+
     const QString self = QCoreApplication::applicationFilePath();
     startupMs(self, 1); // warm the caches for both
     const auto [window, minimal] = startupMs(self, 15);
     std::printf("start to shown window: %.1f ms, bare Qt window: %.1f ms\n", window, minimal);
 
-    std::printf("linecount_ms=%.1f growth=%.2f startup_ratio=%.2f\n", t1m, t1m / t100k,
-                window / minimal);
+    std::printf("linecount_ms=%.1f growth=%.2f worst_load_ms=%.1f (%s) worst_type_ms=%.1f "
+                "worst_paste_ms=%.1f startup_ratio=%.2f\n",
+                t1m, t1m / t100k, worst.load, worstName, worst.type, worst.paste, window / minimal);
     return 0;
 }
