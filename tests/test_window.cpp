@@ -69,6 +69,7 @@ private slots:
     void tabOrder();
     void resizeKeepsParts();
     void choosePortFromList();
+    void typeIntoPortField_data();
     void typeIntoPortField();
     void portListOffersDevices();
     void keyInEditor();
@@ -232,8 +233,46 @@ void TestWindow::choosePortFromList()
     QCOMPARE(panel(1), QString());
 }
 
+void TestWindow::typeIntoPortField_data()
+{
+    // Keys as typed: ⌫ is Backspace, ⌦ Delete, ⇤ Home; every other character is typed.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected"); // the completed part
+    QTest::newRow("c completes as the item is spelt") << "c"
+                                                      << "COM1"
+                                                      << "OM1";
+    QTest::newRow("C completes the same") << "C"
+                                          << "COM1"
+                                          << "OM1";
+    QTest::newRow("com5 takes the item's spelling") << "com5"
+                                                    << "COM5"
+                                                    << "";
+    QTest::newRow("com1 and 1 more is COM11") << "com11"
+                                              << "COM11"
+                                              << "";
+    QTest::newRow("Backspace drops the completed part") << "c⌫"
+                                                        << "C"
+                                                        << "";
+    QTest::newRow("Delete drops the completed part") << "c⌦"
+                                                     << "C"
+                                                     << "";
+    QTest::newRow("a device name that is no item") << "/dev/ttyUSB0"
+                                                   << "/dev/ttyUSB0"
+                                                   << "";
+    QTest::newRow("no item: the case stays as typed") << "ttyusb0"
+                                                      << "ttyusb0"
+                                                      << "";
+    QTest::newRow("editing inside a typed name") << "/dev/ttyUSB0⇤⌦"
+                                                 << "dev/ttyUSB0"
+                                                 << "";
+}
+
 void TestWindow::typeIntoPortField()
 {
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     portField()->setFocus();
@@ -241,19 +280,27 @@ void TestWindow::typeIntoPortField()
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(panel(0), QString());
-    // Completion: the first item that begins with what was typed, ignoring case.
-    QTest::keyClicks(edit, QStringLiteral("c"));
-    QCOMPARE(portField()->currentText().compare(QStringLiteral("COM1"), Qt::CaseInsensitive), 0);
-    QCOMPARE(panel(0), portField()->currentText());
-    QCOMPARE(edit->selectedText().toUpper(), QStringLiteral("OM1"));
-
-    edit->selectAll();
-    for (const QChar c : QStringLiteral("/dev/ttyUSB0")) {
-        QTest::keyClicks(edit, QString(c));
+    for (const QChar c : keys) {
+        if (c == u'⌫')
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else if (c == u'⌦')
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else if (c == u'⇤')
+            QTest::keyClick(edit, Qt::Key_Home);
+        else
+            QTest::keyClicks(edit, QString(c));
+        // After every key the status bar shows the field's whole text.
         QCOMPARE(panel(0), portField()->currentText());
         QCOMPARE(panel(1), QString());
     }
-    QCOMPARE(panel(0), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(portField()->currentText(), text);
+    QCOMPARE(edit->selectedText(), selected);
+
+    // Leaving the field changes neither the text nor the status bar.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(part<QPushButton>("Button1")->hasFocus());
+    QCOMPARE(portField()->currentText(), text);
+    QCOMPARE(panel(0), text);
 }
 
 void TestWindow::portListOffersDevices()
