@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <memory>
 #include <thread>
@@ -54,6 +55,15 @@ QString unequalAdvances(const QFont &font, const QString &chars)
     return odd.join(QStringLiteral(", "));
 }
 
+// What a widget shows when the pointer rests on it.
+QString shownToolTip(QWidget *widget)
+{
+    const QPoint at = widget->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &rest);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 } // namespace
 
 class TestWindow : public QObject
@@ -71,6 +81,7 @@ private slots:
     void choosePortFromList();
     void typeIntoPortField_data();
     void typeIntoPortField();
+    void portPanelShowsWholeName();
     void portListOffersDevices();
     void keyInEditor();
     void printThroughButton();
@@ -301,6 +312,34 @@ void TestWindow::typeIntoPortField()
     QVERIFY(part<QPushButton>("Button1")->hasFocus());
     QCOMPARE(portField()->currentText(), text);
     QCOMPARE(panel(0), text);
+}
+
+// The port panel is as narrow as designed; a device name is shown whole when the pointer
+// rests on it.
+void TestWindow::portPanelShowsWholeName()
+{
+    auto *port = part<QLabel>("StatusBar1Panel0");
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    setPort(device);
+    QCOMPARE(port->width(), 50);
+    QVERIFY(port->fontMetrics().horizontalAdvance(device) > port->contentsRect().width());
+    QCOMPARE(shownToolTip(port), device);
+
+    setPort(QStringLiteral("/dev/zeltis-no-such-port"));
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
+    QCOMPARE(shownToolTip(port), QStringLiteral("/dev/zeltis-no-such-port"));
+
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать."));
+    QCOMPARE(shownToolTip(port), sim.devicePath());
+
+    portField()->lineEdit()->selectAll();
+    QTest::keyClick(portField()->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(panel(0), QString());
+    QCOMPARE(port->toolTip(), QString()); // nothing to show
 }
 
 void TestWindow::portListOffersDevices()

@@ -278,9 +278,19 @@ void TForm1::placeOnScreen()
     }
 }
 
+void TForm1::showPort(const QString &name)
+{
+    // The panel is 50 px, as designed, which cuts a name such as /dev/ttyUSB0.
+    m_panels[0]->setText(name);
+    m_panels[0]->setToolTip(name);
+}
+
 void TForm1::setStatusPanel(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    if (panel == 0)
+        showPort(text);
+    else
+        m_panels[panel]->setText(text);
     m_panels[panel]->repaint(); // the print does not return to the event loop
 }
 
@@ -317,7 +327,7 @@ void TForm1::Button2Click()
 
 void TForm1::ComboBox1Change()
 {
-    m_panels[0]->setText(ComboBox1->currentText());
+    showPort(ComboBox1->currentText());
     m_panels[1]->setText(QString());
     m_panels[1]->setToolTip(QString());
 }
