@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +41,13 @@ QString shownChars(int first, int last)
     for (int b = first; b <= last; ++b)
         chars += specimen::charForByte(std::uint8_t(b));
     return chars;
+}
+
+// What the editor shows in columns: the pictures of control bytes, Latin, Cyrillic.
+QString columnChars()
+{
+    return shownChars(0x00, 0x1F) + shownChars(0x20, 0x7F) + shownChars(0xC0, 0xFF) +
+           shownChars(0xA8, 0xA8) + shownChars(0xB8, 0xB8);
 }
 
 // The characters whose advance differs from that of '0', with their advances.
@@ -76,6 +85,7 @@ private slots:
 
     void startState();
     void layoutAndLook();
+    void fixedFontStandsIn();
     void tabOrder();
     void resizeKeepsParts();
     void choosePortFromList();
@@ -169,9 +179,7 @@ void TestWindow::layoutAndLook()
 
     // Fixed pitch is what the eye and the guide need: equal advances for every character the
     // editor shows. fontconfig's spacing flag says less (Noto Sans Mono lacks it).
-    const QString shown = shownChars(0x00, 0x1F) + shownChars(0x20, 0x7F) + shownChars(0xC0, 0xFF) +
-                          shownChars(0xA8, 0xA8) + shownChars(0xB8, 0xB8);
-    const QString odd = unequalAdvances(memo()->font(), shown);
+    const QString odd = unequalAdvances(memo()->font(), columnChars());
     QVERIFY2(odd.isEmpty(), qPrintable(odd));
     QCOMPARE(memo()->font().pixelSize(), 15);
     QCOMPARE(m_form->font().pixelSize(), 11);
@@ -200,6 +208,23 @@ void TestWindow::layoutAndLook()
     QCOMPARE(bar->height(), 19);
     QVERIFY(bar->isSizeGripEnabled());
     QCOMPARE(part<QLabel>("StatusBar1Panel0")->width(), 50);
+}
+
+// Where the desktop's fixed-pitch font does not keep the columns, the editor takes an installed
+// one that does. Under a Chinese or Japanese locale fontconfig's monospace is a CJK font whose
+// Latin letters are proportional (Droid Sans Fallback, which comes with Ghostscript):
+// test_window_cjk_locale runs this there.
+void TestWindow::fixedFontStandsIn()
+{
+    QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    desktop.setPixelSize(15);
+    if (unequalAdvances(desktop, columnChars()).isEmpty())
+        QSKIP("the desktop's fixed-pitch font keeps the columns here: nothing to stand in");
+    const QFontInfo chosen(memo()->font());
+    QVERIFY2(chosen.family() != QFontInfo(desktop).family(), qPrintable(chosen.family()));
+    QVERIFY2(QFontDatabase::isFixedPitch(chosen.family()), qPrintable(chosen.family()));
+    const QString odd = unequalAdvances(memo()->font(), columnChars());
+    QVERIFY2(odd.isEmpty(), qPrintable(odd));
 }
 
 void TestWindow::tabOrder()

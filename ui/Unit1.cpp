@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,45 @@ const QString EditingText = QStringLiteral("Чек редактируется...
 const QString LoadedText = QStringLiteral("Загружен новый чек.");
 const QString SavedText = QStringLiteral("Файл  сохранен.");
 const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
+
+#ifndef Q_OS_WIN
+// Whether every character the editor shows in columns is as wide as the digit 0: the
+// pictures of control bytes, Latin and Cyrillic. The guide after column 18 relies on it.
+bool keepsColumns(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (const auto &[first, last] : {std::pair(0x00, 0x7F), std::pair(0xA8, 0xA8),
+                                      std::pair(0xB8, 0xB8), std::pair(0xC0, 0xFF)}) {
+        for (int byte = first; byte <= last; ++byte) {
+            if (metrics.horizontalAdvance(specimen::charForByte(std::uint8_t(byte))) != column)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The desktop's fixed-pitch font, or the first installed fixed-pitch family that keeps the
+// columns where it does not: under a Chinese or Japanese locale fontconfig's monospace is a CJK
+// font whose Latin letters are proportional.
+QFont fixedFontKeepingColumns(int pixelSize)
+{
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto keeps = [pixelSize](QFont font) {
+        font.setPixelSize(pixelSize);
+        return keepsColumns(font);
+    };
+    if (keeps(desktop))
+        return desktop;
+    for (const QString &family : QFontDatabase::families()) {
+        QFont candidate = desktop;
+        candidate.setFamilies({family});
+        if (QFontDatabase::isFixedPitch(family) && keeps(candidate))
+            return candidate;
+    }
+    return desktop;
+}
+#endif
 
 // The window's design names the Windows fonts "MS Sans Serif" and "Fixedsys". Elsewhere they
 // are as good as never installed, and asking the font database for a missing family makes it
@@ -44,7 +85,7 @@ QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
     if (fixed && !QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(kind);
 #else
-    QFont font = QFontDatabase::systemFont(kind);
+    QFont font = fixed ? fixedFontKeepingColumns(pixelSize) : QFontDatabase::systemFont(kind);
 #endif
     font.setPixelSize(pixelSize);
     if (fixed) {
