@@ -29,6 +29,50 @@ const QString LoadedText = QStringLiteral("Загружен новый чек.")
 const QString SavedText = QStringLiteral("Файл  сохранен.");
 const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
 
+// Says what a name refers to when it is not a file.
+QString notAFileText(specimen::FileKind kind)
+{
+    switch (kind) {
+    case specimen::FileKind::Directory:
+        return QStringLiteral("это папка, а не файл");
+    case specimen::FileKind::Fifo:
+        return QStringLiteral("это именованный канал (FIFO), а не файл");
+    case specimen::FileKind::Socket:
+        return QStringLiteral("это сокет, а не файл");
+    case specimen::FileKind::Device:
+        return QStringLiteral("это устройство, а не файл");
+    case specimen::FileKind::Regular:
+    case specimen::FileKind::Other:
+        break;
+    }
+    return QStringLiteral("это не обычный файл");
+}
+
+QString loadFailureText(const QString &path, const specimen::ReadResult &file)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (file.kind != specimen::FileKind::Regular)
+        return QStringLiteral("Файл %1 не загружен: %2.").arg(shown, notAFileText(file.kind));
+    if (file.tooLarge)
+        return QStringLiteral("Файл %1 не загружен: он больше %2 КиБ, а образец чека не может "
+                              "быть больше.")
+            .arg(shown)
+            .arg(specimen::MaxFileSize / 1024);
+    return QStringLiteral("Не удалось прочитать файл %1:\n%2").arg(shown, file.error);
+}
+
+QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (saved.kind != specimen::FileKind::Regular)
+        return QStringLiteral("Файл %1 не сохранен: %2. Он оставлен как был.")
+            .arg(shown, notAFileText(saved.kind));
+    QString text = QStringLiteral("Не удалось сохранить файл %1:\n%2").arg(shown, saved.error);
+    if (saved.oldContentLost)
+        text += QStringLiteral("\nПрежнее содержимое файла восстановить не удалось.");
+    return text;
+}
+
 // The window's design names the Windows fonts "MS Sans Serif" and "Fixedsys". Elsewhere they
 // are as good as never installed, and asking the font database for a missing family makes it
 // search every font, which would cost more than the rest of the start-up: there the
@@ -350,17 +394,9 @@ void TForm1::N2Click()
     if (!runFileDialog(fileDialog(OpenDialog1, "OpenDialog1", QFileDialog::AcceptOpen),
                        m_lastOpenName))
         return;
-    const QString shown = QDir::toNativeSeparators(m_lastOpenName);
     const specimen::ReadResult file = specimen::readFile(m_lastOpenName);
-    if (file.tooLarge) {
-        showFileError(QStringLiteral("Файл %1 не загружен: он больше %2 КиБ, а образец чека "
-                                     "не может быть больше.")
-                          .arg(shown)
-                          .arg(specimen::MaxFileSize / 1024));
-        return;
-    }
     if (!file.ok) {
-        showFileError(QStringLiteral("Не удалось прочитать файл %1:\n%2").arg(shown, file.error));
+        showFileError(loadFailureText(m_lastOpenName, file));
         return;
     }
     const QString text = specimen::fromFileBytes(file.bytes);
@@ -374,11 +410,10 @@ void TForm1::N3Click()
     if (!runFileDialog(fileDialog(SaveDialog1, "SaveDialog1", QFileDialog::AcceptSave),
                        m_lastSaveName))
         return;
-    const QString error =
+    const specimen::WriteResult saved =
         specimen::writeFile(m_lastSaveName, specimen::toFileBytes(Memo1->specimenText()));
-    if (!error.isEmpty()) {
-        showFileError(QStringLiteral("Не удалось сохранить файл %1:\n%2")
-                          .arg(QDir::toNativeSeparators(m_lastSaveName), error));
+    if (!saved.ok) {
+        showFileError(saveFailureText(m_lastSaveName, saved));
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Сообщение"), SavedText, QMessageBox::Ok,
