@@ -213,21 +213,22 @@ void TestWindow::layoutAndLook()
     QCOMPARE(part<QLabel>("StatusBar1Panel0")->width(), 50);
 }
 
-// Where the desktop's fixed-pitch font does not keep the columns, the editor takes an installed
-// one that does. Under a Chinese or Japanese locale fontconfig's monospace is a CJK font whose
-// Latin letters are proportional (Droid Sans Fallback, which comes with Ghostscript):
-// test_window_cjk_locale runs this there.
+// Where the desktop's fixed-pitch font does not keep the columns, the editor's font does. Under
+// a Chinese or Japanese locale fontconfig's monospace is a CJK font whose Latin letters are
+// proportional (Droid Sans Fallback, which comes with Ghostscript): test_window_cjk_locale runs
+// this there. Where the pictures of control bytes come from another font, they differ from
+// the column by a fraction of a pixel, or by several (FreeSans).
 void TestWindow::fixedFontStandsIn()
 {
     QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     desktop.setPixelSize(15);
-    if (unequalAdvances(desktop, columnChars()).isEmpty())
+    const QString desktopOdd = unequalAdvances(desktop, columnChars());
+    if (desktopOdd.isEmpty())
         QSKIP("the desktop's fixed-pitch font keeps the columns here: nothing to stand in");
-    const QFontInfo chosen(memo()->font());
-    QVERIFY2(chosen.family() != QFontInfo(desktop).family(), qPrintable(chosen.family()));
-    QVERIFY2(QFontDatabase::isFixedPitch(chosen.family()), qPrintable(chosen.family()));
+    qInfo("the desktop's %s does not: %s", qPrintable(QFontInfo(desktop).family()),
+          qPrintable(desktopOdd.left(60)));
     const QString odd = unequalAdvances(memo()->font(), columnChars());
-    QVERIFY2(odd.isEmpty(), qPrintable(odd));
+    QVERIFY2(odd.isEmpty(), qPrintable(QFontInfo(memo()->font()).family() + ": " + odd));
 }
 
 void TestWindow::tabOrder()

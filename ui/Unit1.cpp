@@ -23,7 +23,6 @@
 #include <QStatusBar>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -33,41 +32,37 @@ const QString SavedText = QStringLiteral("Файл  сохранен.");
 const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
 
 #ifndef Q_OS_WIN
-// Whether every character the editor shows in columns is as wide as the digit 0: the
-// pictures of control bytes, Latin and Cyrillic. The guide after column 18 relies on it.
+// Whether the characters the editor shows in columns are as wide as the digit 0: Latin,
+// Cyrillic and the pictures of control bytes. The guide after column 18 relies on it. A few of
+// each kind, the widest and the narrowest, tell a proportional font and one that lacks a kind;
+// measuring every one would load some 200 glyphs at each start.
 bool keepsColumns(const QFont &font)
 {
     const QFontMetricsF metrics(font);
     const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (const auto &[first, last] : {std::pair(0x00, 0x7F), std::pair(0xA8, 0xA8),
-                                      std::pair(0xB8, 0xB8), std::pair(0xC0, 0xFF)}) {
-        for (int byte = first; byte <= last; ++byte) {
-            if (metrics.horizontalAdvance(specimen::charForByte(std::uint8_t(byte))) != column)
-                return false;
-        }
-    }
-    return true;
+    const QStringView sample = u"Wil. ЖЩшыгЁё\u2400\u2409\u241F\u2421";
+    return std::all_of(sample.begin(), sample.end(),
+                       [&](QChar c) { return metrics.horizontalAdvance(c) == column; });
 }
 
-// The desktop's fixed-pitch font, or the first installed fixed-pitch family that keeps the
+// The editor's font as it is, or in the first installed fixed-pitch family that keeps the
 // columns where it does not: under a Chinese or Japanese locale fontconfig's monospace is a CJK
-// font whose Latin letters are proportional.
-QFont fixedFontKeepingColumns(int pixelSize)
+// font whose Latin letters are proportional, and the pictures of control bytes come from
+// whichever font has them. Whole-pixel advances keep each column on the pixel grid, as the
+// design's bitmap font did, and let a picture of nearly the same width line up: with the
+// usual slight hinting DejaVu Sans Mono is 9.016 px wide at 15 px, the pictures 9 px.
+QFont keepingColumns(QFont font)
 {
-    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto keeps = [pixelSize](QFont font) {
-        font.setPixelSize(pixelSize);
-        return keepsColumns(font);
-    };
-    if (keeps(desktop))
-        return desktop;
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (keepsColumns(font))
+        return font;
     for (const QString &family : QFontDatabase::families()) {
-        QFont candidate = desktop;
+        QFont candidate = font;
         candidate.setFamilies({family});
-        if (QFontDatabase::isFixedPitch(family) && keeps(candidate))
+        if (QFontDatabase::isFixedPitch(family) && keepsColumns(candidate))
             return candidate;
     }
-    return desktop;
+    return font;
 }
 #endif
 
@@ -130,7 +125,7 @@ QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
     if (fixed && !QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(kind);
 #else
-    QFont font = fixed ? fixedFontKeepingColumns(pixelSize) : QFontDatabase::systemFont(kind);
+    QFont font = QFontDatabase::systemFont(kind);
 #endif
     font.setPixelSize(pixelSize);
     if (fixed) {
@@ -140,6 +135,10 @@ QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
         font.setKerning(false);
         font.setStyleStrategy(QFont::PreferNoShaping);
     }
+#ifndef Q_OS_WIN
+    if (fixed)
+        font = keepingColumns(font); // measured as the editor will use it
+#endif
     return font;
 }
 
