@@ -3,7 +3,10 @@
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
 qt6-translations-l10n libqt6svg6 libgl-dev fonts-dejavu-core"
-TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev"
+# The fonts that desktops with printing have (Ghostscript pulls in Noto Mono, URW and Droid
+# Sans Fallback): the window tests run with them, and then with only some of them.
+TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev
+fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback"
 
 missing_packages() {
     local pkg
