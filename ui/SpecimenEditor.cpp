@@ -4,6 +4,7 @@
 #include "SpecimenText.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -13,6 +14,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -37,47 +40,62 @@ private:
     bool m_on;
 };
 
-// The glyphs shown for a text, each with the font it comes from.
-QList<QGlyphRun> shownGlyphs(const QString &text, const QFont &font)
+// The glyphs shown for a text, each where it stands and with the font it comes from; in
+// order of place, as the runs Qt groups them in may come in any order.
+using Glyph = std::tuple<qreal, qreal, QString, QString, qreal, quint32>;
+
+std::vector<Glyph> shownGlyphs(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    return layout.glyphRuns();
+    std::vector<Glyph> glyphs;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont from = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            glyphs.emplace_back(positions[i].x(), positions[i].y(), from.familyName(),
+                                from.styleName(), from.pixelSize(), indexes[i]);
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    return glyphs;
 }
 
-bool sameGlyphs(const QList<QGlyphRun> &a, const QList<QGlyphRun> &b)
+// Each time Qt lays out a character that the font lacks, it looks for it through the
+// fallback fonts in turn, and the pictures of control bytes are in few fonts or none: for
+// 1 MiB of NUL bytes that search alone took seconds. Where no fallback font gives any
+// character the editor can hold a glyph, merging fonts changes nothing on screen, and it is
+// turned off; where some do, they are named first, so that the search ends at once. Either
+// only if every character still shows as it did.
+QFont fontForLargeText(const QFont &font)
 {
-    return std::equal(
-        a.begin(), a.end(), b.begin(), b.end(), [](const QGlyphRun &x, const QGlyphRun &y) {
-            const QRawFont fx = x.rawFont();
-            const QRawFont fy = y.rawFont();
-            return x.glyphIndexes() == y.glyphIndexes() && x.positions() == y.positions() &&
-                   fx.familyName() == fy.familyName() && fx.styleName() == fy.styleName() &&
-                   fx.pixelSize() == fy.pixelSize();
-        });
-}
-
-// Each time Qt lays out a character that the font lacks, it looks for it in every fallback
-// font, and the control pictures are in few fonts or none: for 1 MiB of NUL bytes that
-// search alone took seconds. Where no fallback font gives any character the editor can hold
-// a glyph, merging fonts changes nothing on screen, and it is turned off.
-QFont withoutIdleFallback(const QFont &font)
-{
-    QFont single(font);
-    single.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
-    if (single == font)
-        return font;
     // Fonts are chosen by script, and a character takes the script of the text before it.
+    QString probe;
     for (const QChar context : {u'a', u'Ж', u'1'}) {
-        QString probe;
         for (int b = 0; b < 256; ++b)
             probe += QString(context) + specimen::charForByte(std::uint8_t(b));
-        if (!sameGlyphs(shownGlyphs(probe, font), shownGlyphs(probe, single)))
-            return font;
     }
-    return single;
+    const std::vector<Glyph> shown = shownGlyphs(probe, font);
+
+    QFont single(font);
+    single.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    if (single != font && shownGlyphs(probe, single) == shown)
+        return single;
+
+    // The family the font stands for by name: an alias such as "monospace" followed by others
+    // is not looked up as one.
+    QStringList families{QFontInfo(font).family()};
+    for (const Glyph &glyph : shown) {
+        if (!families.contains(std::get<2>(glyph)))
+            families << std::get<2>(glyph);
+    }
+    QFont named(font);
+    named.setFamilies(families);
+    if (named != font && shownGlyphs(probe, named) == shown)
+        return named;
+    return font;
 }
 
 } // namespace
@@ -107,7 +125,7 @@ void TMemo::prepareToHold(qsizetype characters)
     if (m_fallbackChecked || characters <= CheckedText)
         return;
     m_fallbackChecked = true;
-    const QFont chosen = withoutIdleFallback(font());
+    const QFont chosen = fontForLargeText(font());
     if (chosen != document()->defaultFont())
         document()->setDefaultFont(chosen);
 }
