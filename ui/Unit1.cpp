@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "FileDialogs.h"
 #include "Kodirowka.h"
 #include "Messages.h"
 #include "PortField.h"
@@ -240,10 +241,15 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
         dialog = new QFileDialog(this);
         dialog->setObjectName(QLatin1String(name));
         dialog->setAcceptMode(QFileDialog::AcceptMode(acceptMode));
+        // Qt's own dialog has these captions of itself; a dialog of the desktop has none.
+        dialog->setWindowTitle(acceptMode == QFileDialog::AcceptSave
+                                   ? QStringLiteral("Сохранить как")
+                                   : QStringLiteral("Открыть"));
         dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
         dialog->setNameFilter(FileFilter);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->setDefaultSuffix(QString());
+        filedialog::prepare(dialog);
     }
     return dialog;
 }
@@ -330,8 +336,9 @@ void TForm1::Memo1Change()
 
 bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
 {
-    dialog->selectFile(lastName);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    filedialog::offerName(dialog, lastName);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    if (!chosen)
         return false;
     lastName = dialog->selectedFiles().constFirst();
     return true;
