@@ -53,7 +53,7 @@ public:
 void prepareApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("zeltis-print"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ЗЕЛТИС - ПЕЧАТЬ"));
+    // No display name: Qt would append it to the caption of every window, every dialog too.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zeltis-print.svg")));
 
     // The program speaks Russian whatever the system's language; so should Qt's dialogs.
