@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
