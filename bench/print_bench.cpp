@@ -2,11 +2,10 @@
 // what it costs on the printing side. A full receipt goes through printing::printReceipt and
 // TCommPortDriver to the simulated register on a pseudo-terminal, once with the register paced
 // like a 19200 bit/s line and once unpaced.
+#include "BareFloor.h"
+#include "BenchReceipt.h"
 #include "CommPortDriver.h"
-#include "Cp1251.h"
-#include "Kodirowka.h"
 #include "PrintCommand.h"
-#include "RegisterSim.h"
 
 #include <QByteArrayList>
 #include <QCommandLineParser>
@@ -14,32 +13,23 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <termios.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int Lines = printing::MaxLines;
-constexpr int Columns = printing::MaxLineLength;
-// Count byte, each line's length and characters, end mark; and one answer a line.
-constexpr int BytesOut = 1 + Lines * (1 + Columns) + 1;
-constexpr int BytesBack = Lines;
-constexpr int BitsPerByte = 10; // start, 8 data, stop
-constexpr double LineSeconds =
-    double(BytesOut + BytesBack) * BitsPerByte / TCommPortDriver::BaudRate;
+using bench::BytesBack;
+using bench::BytesOut;
+using bench::Clock;
+using bench::Columns;
+using bench::Lines;
+using bench::LineSeconds;
+using bench::Register;
+using bench::seconds;
 
 void say(const QString &line)
 {
@@ -64,41 +54,6 @@ double threadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// Full lines of capitals (translated on the way), lower case, digits and signs.
-QByteArrayList specimenLines()
-{
-    const QStringList patterns = {
-        QStringLiteral("ТОВАР %1 ЦЕНА 9,99"),  QStringLiteral("Сумма № %1 итого:"),
-        QStringLiteral("НДС 20% = %1 руб."),   QStringLiteral("Кассир ЁЖИК %1 ***"),
-        QStringLiteral("ЗЕЛТИС %1 «Спасибо»"),
-    };
-    QByteArrayList lines;
-    for (int i = 0; i < Lines; ++i) {
-        const QString text = patterns[i % patterns.size()]
-                                 .arg(i + 1, 3, 10, QLatin1Char('0'))
-                                 .leftJustified(Columns, QLatin1Char('-'), true);
-        lines << cp1251::encode(text);
-    }
-    return lines;
-}
-
-std::vector<QByteArray> onWire(const QByteArrayList &lines)
-{
-    std::vector<QByteArray> wire;
-    for (QByteArray line : lines) {
-        line.truncate(Columns);
-        for (char &c : line)
-            c = char(printing::kodirowka(std::uint8_t(c)));
-        wire.push_back(line);
-    }
-    return wire;
-}
-
 class Specimen : public printing::SpecimenLines
 {
 public:
@@ -116,72 +71,6 @@ public:
     void setStatusPanel(int, const QString &) override {}
     void showLineLimitError(const QString &) override {}
     void progress(int, int) override {}
-};
-
-// The simulated register in a thread of its own, at the master end of a pseudo-terminal.
-class Register
-{
-public:
-    explicit Register(registersim::Options options) : m_sim(options) {}
-    ~Register()
-    {
-        m_sim.stop();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    Register(const Register &) = delete;
-    Register &operator=(const Register &) = delete;
-
-    bool start(QString *error)
-    {
-        if (!m_sim.open(error))
-            return false;
-        m_sim.onReceipt = [this](const registersim::Receipt &receipt) {
-            const auto now = Clock::now();
-            std::lock_guard lock(m_mutex);
-            m_receipt = receipt;
-            m_receivedAt = now;
-            m_changed.notify_all();
-        };
-        m_sim.onError = [this](const QString &message) {
-            std::lock_guard lock(m_mutex);
-            m_errors << message;
-        };
-        m_thread = std::thread([this] { m_sim.run(); });
-        return true;
-    }
-    QString devicePath() const { return m_sim.devicePath(); }
-
-    bool waitForReceipt(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [this] { return m_receipt.has_value(); });
-    }
-    // Valid after waitForReceipt() said true.
-    registersim::Receipt receipt() const
-    {
-        std::lock_guard lock(m_mutex);
-        return *m_receipt;
-    }
-    Clock::time_point receivedAt() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_receivedAt;
-    }
-    QStringList errors() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_errors;
-    }
-
-private:
-    registersim::RegisterSim m_sim;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<registersim::Receipt> m_receipt;
-    Clock::time_point m_receivedAt;
-    QStringList m_errors;
-    std::thread m_thread;
 };
 
 struct Run
@@ -232,96 +121,6 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
     return Run{seconds(std::max(returned, reg.receivedAt()) - start), cpuAfter - cpuBefore};
 }
 
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool readExactly(int fd, size_t size)
-{
-    char buffer[64];
-    while (size > 0) {
-        const ssize_t n = ::read(fd, buffer, std::min(size, sizeof buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// The same exchange in bare system calls, without Qt, the serial layer or the print command:
-// blocking reads on both sides, and a write a byte (as the print command sends) or a write a
-// line. What the pseudo-terminals of this machine cost at the least.
-std::optional<double> bareExchange(const std::vector<QByteArray> &lines, bool writeLines)
-{
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
-        return std::nullopt;
-    const char *name =
-        ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
-    const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-    termios tio{};
-    if (slave < 0 || ::tcgetattr(slave, &tio) != 0) {
-        ::close(master);
-        if (slave >= 0)
-            ::close(slave);
-        return std::nullopt;
-    }
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave, TCSANOW, &tio);
-
-    bool peerOk = true;
-    std::thread peer([&] {
-        const char answer = 0x06;
-        peerOk = readExactly(master, 1);
-        for (const QByteArray &line : lines) {
-            peerOk = peerOk && readExactly(master, size_t(1 + line.size())) &&
-                     writeAll(master, &answer, 1);
-            if (!peerOk)
-                break;
-        }
-        peerOk = peerOk && readExactly(master, 1);
-    });
-
-    const auto start = Clock::now();
-    const char count = char(lines.size()), endMark = char(printing::EndMark);
-    bool ok = writeAll(slave, &count, 1);
-    for (const QByteArray &line : lines) {
-        const QByteArray bytes = char(line.size()) + line;
-        if (writeLines) {
-            ok = ok && writeAll(slave, bytes.constData(), size_t(bytes.size()));
-        } else {
-            for (const char c : bytes)
-                ok = ok && writeAll(slave, &c, 1);
-        }
-        ok = ok && readExactly(slave, 1);
-        if (!ok)
-            break;
-    }
-    ok = ok && writeAll(slave, &endMark, 1);
-    if (!ok)
-        ::close(slave); // lets the peer's read fail instead of waiting
-    peer.join();
-    const double wall = seconds(Clock::now() - start);
-    if (ok)
-        ::close(slave);
-    ::close(master);
-    if (!ok || !peerOk)
-        return std::nullopt;
-    return wall;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -361,8 +160,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const QByteArrayList lines = specimenLines();
-    const std::vector<QByteArray> expected = onWire(lines);
+    const QByteArrayList lines = bench::specimenLines();
+    const std::vector<QByteArray> expected = bench::onWire(lines);
     say(QStringLiteral("receipt: %1 lines of %2 characters, %3 bytes out, %4 answers back")
             .arg(Lines)
             .arg(Columns)
@@ -402,7 +201,7 @@ int main(int argc, char *argv[])
     for (const bool writeLines : {false, true}) {
         std::vector<double> floor;
         for (int i = 0; i < unpacedRuns; ++i) {
-            const std::optional<double> wall = bareExchange(expected, writeLines);
+            const std::optional<double> wall = bench::bareExchange(expected, writeLines);
             if (!wall) {
                 complain(QStringLiteral("the bare exchange failed"));
                 return 1;

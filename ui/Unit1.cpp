@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QMenuBar>
@@ -38,6 +39,41 @@ const QString EditingText = QStringLiteral("Чек редактируется...
 const QString LoadedText = QStringLiteral("Загружен новый чек.");
 const QString SavedText = QStringLiteral("Файл  сохранен.");
 const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
+
+#ifndef Q_OS_WIN
+// Whether the characters the editor shows in columns are as wide as the digit 0: Latin,
+// Cyrillic and the pictures of control bytes. The guide after column 18 relies on it. A few of
+// each kind, the widest and the narrowest, tell a proportional font and one that lacks a kind;
+// measuring every one would load some 200 glyphs at each start.
+bool keepsColumns(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
+    const QStringView sample = u"Wil. ЖЩшыгЁё\u2400\u2409\u241F\u2421";
+    return std::all_of(sample.begin(), sample.end(),
+                       [&](QChar c) { return metrics.horizontalAdvance(c) == column; });
+}
+
+// The editor's font as it is, or in the first installed fixed-pitch family that keeps the
+// columns where it does not: under a Chinese or Japanese locale fontconfig's monospace is a CJK
+// font whose Latin letters are proportional, and the pictures of control bytes come from
+// whichever font has them. Whole-pixel advances keep each column on the pixel grid, as the
+// design's bitmap font did, and let a picture of nearly the same width line up: with the
+// usual slight hinting DejaVu Sans Mono is 9.016 px wide at 15 px, the pictures 9 px.
+QFont keepingColumns(QFont font)
+{
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (keepsColumns(font))
+        return font;
+    for (const QString &family : QFontDatabase::families()) {
+        QFont candidate = font;
+        candidate.setFamilies({family});
+        if (QFontDatabase::isFixedPitch(family) && keepsColumns(candidate))
+            return candidate;
+    }
+    return font;
+}
+#endif
 
 // Says what a name refers to when it is not a file.
 QString notAFileText(specimen::FileKind kind)
@@ -108,6 +144,10 @@ QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
         font.setKerning(false);
         font.setStyleStrategy(QFont::PreferNoShaping);
     }
+#ifndef Q_OS_WIN
+    if (fixed)
+        font = keepingColumns(font); // measured as the editor will use it
+#endif
     return font;
 }
 
@@ -496,9 +536,19 @@ void TForm1::placeOnScreen()
     setGeometry(outer.marginsRemoved(frame));
 }
 
+void TForm1::showPort(const QString &name)
+{
+    // The panel is 50 px, as designed, which cuts a name such as /dev/ttyUSB0.
+    m_panels[0]->setText(name);
+    m_panels[0]->setToolTip(name);
+}
+
 void TForm1::setStatusPanel(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    if (panel == 0)
+        showPort(text);
+    else
+        m_panels[panel]->setText(text);
     m_panels[panel]->repaint(); // the print does not return to the event loop
 }
 
@@ -536,7 +586,7 @@ void TForm1::Button2Click()
 
 void TForm1::ComboBox1Change()
 {
-    m_panels[0]->setText(ComboBox1->currentText());
+    showPort(ComboBox1->currentText());
     m_panels[1]->setText(QString());
     m_panels[1]->setToolTip(QString());
 }

@@ -63,6 +63,7 @@ private:
     void placeOnScreen();
     bool runFileDialog(QFileDialog *dialog, QString &lastName);
     void showFileError(const QString &message);
+    void showPort(const QString &name);
 
     // How the print command shows itself in this window.
     void setStatusPanel(int panel, const QString &text) override;

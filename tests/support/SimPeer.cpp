@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 
 bool portIsFree(const QString &device)
@@ -38,6 +39,12 @@ SimPeer::SimPeer(registersim::Options options) : m_sim(options)
         m_hungUp = true;
         m_changed.notify_all();
     };
+    m_sim.beforeAnswer = [this](int line) {
+        std::unique_lock lock(m_mutex);
+        if (m_holdReplies)
+            m_changed.wait_for(lock, std::chrono::seconds(3),
+                               [&] { return m_released >= line || m_stopping; });
+    };
     m_thread = std::thread([this] { m_sim.run(); });
 }
 
@@ -48,6 +55,11 @@ SimPeer::~SimPeer()
 
 void SimPeer::stop()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_changed.notify_all();
+    }
     m_sim.stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -82,6 +94,19 @@ bool SimPeer::waitForErrors(int count, int timeoutMs)
 bool SimPeer::waitForHangUp(int timeoutMs)
 {
     return waitFor(m_mutex, m_changed, timeoutMs, [&] { return m_hungUp; });
+}
+
+void SimPeer::holdReplies()
+{
+    std::lock_guard lock(m_mutex);
+    m_holdReplies = true;
+}
+
+void SimPeer::releaseReply(int line)
+{
+    std::lock_guard lock(m_mutex);
+    m_released = std::max(m_released, line);
+    m_changed.notify_all();
 }
 
 QByteArray SimPeer::bytes() const

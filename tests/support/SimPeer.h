@@ -31,6 +31,12 @@ public:
     bool waitForErrors(int count, int timeoutMs = 5000);
     bool waitForHangUp(int timeoutMs = 5000);
 
+    // From now on the answer to each line of a receipt waits until releaseReply() was called
+    // for that line (or a few seconds passed), so that a test sees what the sender does
+    // before its answer can come. Lines are counted from 1 in one receipt.
+    void holdReplies();
+    void releaseReply(int line);
+
     QByteArray bytes() const;
     std::vector<registersim::Receipt> receipts() const;
     QStringList errors() const;
@@ -45,5 +51,8 @@ private:
     std::vector<registersim::Receipt> m_receipts;
     QStringList m_errors;
     bool m_hungUp = false;
+    bool m_holdReplies = false;
+    int m_released = 0; // answers up to this line may go
+    bool m_stopping = false;
     std::thread m_thread;
 };

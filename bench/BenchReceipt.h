@@ -1,0 +1,69 @@
+#pragma once
+
+// What the benchmarks send: a full receipt of 254 lines of 18 characters, the time the
+// register's line needs for it, and the simulated register that takes it, in a thread of the
+// benchmark at the far end of a pseudo-terminal.
+#include "CommPortDriver.h"
+#include "Kodirowka.h"
+#include "RegisterSim.h"
+
+#include <QByteArrayList>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Lines = printing::MaxLines;
+constexpr int Columns = printing::MaxLineLength;
+// Count byte, each line's length and characters, end mark; and one answer a line.
+constexpr int BytesOut = 1 + Lines * (1 + Columns) + 1;
+constexpr int BytesBack = Lines;
+constexpr int BitsPerByte = 10; // start, 8 data, stop
+constexpr double LineSeconds =
+    double(BytesOut + BytesBack) * BitsPerByte / TCommPortDriver::BaudRate;
+
+double seconds(Clock::duration d);
+
+// Full lines of capitals (translated on the way), lower case, digits and signs, in
+// Windows-1251.
+QByteArrayList specimenLines();
+// The lines as the register receives them: cut to 18 and translated.
+std::vector<QByteArray> onWire(const QByteArrayList &lines);
+
+// The simulated register in a thread of its own, at the master end of a pseudo-terminal.
+class Register
+{
+public:
+    explicit Register(registersim::Options options) : m_sim(options) {}
+    ~Register();
+    Register(const Register &) = delete;
+    Register &operator=(const Register &) = delete;
+
+    bool start(QString *error);
+    QString devicePath() const { return m_sim.devicePath(); }
+
+    bool waitForReceipt(std::chrono::milliseconds timeout);
+    // Valid after waitForReceipt() said true.
+    registersim::Receipt receipt() const;
+    Clock::time_point receivedAt() const;
+    QStringList errors() const;
+
+private:
+    registersim::RegisterSim m_sim;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<registersim::Receipt> m_receipt;
+    Clock::time_point m_receivedAt;
+    QStringList m_errors;
+    std::thread m_thread;
+};
+
+} // namespace bench
