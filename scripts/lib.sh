@@ -2,11 +2,14 @@
 # when missing.
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-qt6-translations-l10n libqt6svg6 libgl-dev fonts-dejavu-core"
+qt6-translations-l10n libqt6svg6 libgl-dev libxcb1-dev fonts-dejavu-core"
 # The fonts that desktops with printing have (Ghostscript pulls in Noto Mono, URW and Droid
 # Sans Fallback): the window tests run with them, and then with only some of them.
+# The window tests on a real X server: Xvfb, two window managers, xdotool and xprop/xwininfo to
+# drive and read it, a session bus, and GTK's file dialog through Qt's platform theme.
 TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev
-fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback"
+fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
+openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme"
 
 missing_packages() {
     local pkg

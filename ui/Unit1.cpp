@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "FileDialogs.h"
 #include "Kodirowka.h"
 #include "Messages.h"
 #include "PortField.h"
@@ -21,8 +22,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <algorithm>
+
+#if QT_CONFIG(xcb)
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -184,6 +193,38 @@ protected:
         }
     }
 };
+
+// Whether a native event says that the window manager has told the frame it put around the
+// window. An X11 window manager sets _NET_FRAME_EXTENTS only after the window is mapped, and as
+// the window keeps its place no event of Qt's follows.
+bool isFrameExtentsEvent(const QByteArray &eventType, const void *message)
+{
+#if QT_CONFIG(xcb)
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    static const xcb_atom_t frameExtents = [] {
+        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return xcb_atom_t(XCB_ATOM_NONE);
+        static constexpr char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            x11->connection(), xcb_intern_atom(x11->connection(), 0, sizeof name - 1, name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }();
+    return frameExtents != XCB_ATOM_NONE &&
+           reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == frameExtents;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
 
 // The cause of a failed open, as the serial layer found it.
 QString openFailureCause(const OpenFailure &failure)
@@ -434,10 +475,15 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
         dialog = new QFileDialog(this);
         dialog->setObjectName(QLatin1String(name));
         dialog->setAcceptMode(QFileDialog::AcceptMode(acceptMode));
+        // Qt's own dialog has these captions of itself; a dialog of the desktop has none.
+        dialog->setWindowTitle(acceptMode == QFileDialog::AcceptSave
+                                   ? QStringLiteral("Сохранить как")
+                                   : QStringLiteral("Открыть"));
         dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
         dialog->setNameFilter(FileFilter);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->setDefaultSuffix(QString());
+        filedialog::prepare(dialog);
     }
     return dialog;
 }
@@ -456,20 +502,38 @@ void TForm1::showEvent(QShowEvent *event)
     }
 }
 
+bool TForm1::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Read once Qt has handled the event, which makes it read the frame anew.
+    if (m_placed && !m_fittedToFrame && isFrameExtentsEvent(eventType, message))
+        QMetaObject::invokeMethod(this, &TForm1::fitToFrame, Qt::QueuedConnection);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void TForm1::fitToFrame()
+{
+    if (m_fittedToFrame || frame().isNull())
+        return;
+    m_fittedToFrame = true;
+    placeOnScreen();
+}
+
+QMargins TForm1::frame() const
+{
+    // From the window system, not the widget's copy, which is renewed only when the window moves.
+    const QWindow *window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
 void TForm1::placeOnScreen()
 {
-    // The outer size counts the frame, which the window system knows only once we are shown.
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    if (!frame.isNull())
-        resize(OuterSize.shrunkBy(frame));
-    if (const QScreen *screen = this->screen()) {
-        QRect outer = frameGeometry();
+    // The outer size counts the frame; a window's geometry is what lies inside the frame.
+    const QMargins frame = this->frame();
+    const QSize inner = frame.isNull() ? size() : OuterSize.shrunkBy(frame);
+    QRect outer(QPoint(), inner.grownBy(frame));
+    if (const QScreen *screen = this->screen())
         outer.moveCenter(screen->availableGeometry().center());
-        move(outer.topLeft());
-    }
+    setGeometry(outer.marginsRemoved(frame));
 }
 
 void TForm1::showPort(const QString &name)
@@ -535,8 +599,10 @@ void TForm1::Memo1Change()
 
 bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
 {
-    dialog->selectFile(lastName);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    filedialog::offerName(dialog, lastName);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    filedialog::closeLeftoverPopups();
+    if (!chosen)
         return false;
     lastName = dialog->selectedFiles().constFirst();
     return true;
