@@ -2,12 +2,10 @@
 #include "CommPortDriver.h"
 #include "SimPeer.h"
 
+#include "SystemPorts.h"
+
 #include <QProcess>
 #include <QTest>
-
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 class TestSerial : public QObject
 {
@@ -24,6 +22,7 @@ private slots:
     void readGivesUpWithoutData();
     void sendFailsWhenFarEndHangsUp();
     void sendGivesUpWhenNothingIsTaken();
+    void systemListsMappedPort();
 };
 
 void TestSerial::openAppliesLineSettings()
@@ -36,17 +35,15 @@ void TestSerial::openAppliesLineSettings()
     QVERIFY(port.lastOpenError().isEmpty());
     QVERIFY(port.open()); // already open: nothing happens
 
-    const int fd = ::open(sim.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    QVERIFY(fd >= 0);
-    termios tio{};
-    QCOMPARE(::tcgetattr(fd, &tio), 0);
-    ::close(fd);
-    QCOMPARE(::cfgetospeed(&tio), speed_t(B19200));
-    QCOMPARE(::cfgetispeed(&tio), speed_t(B19200));
-    QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
-    QCOMPARE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
-    QCOMPARE(tio.c_iflag & (IXON | IXOFF | INPCK), tcflag_t(0));
-    QCOMPARE(tio.c_lflag & (ECHO | ICANON), tcflag_t(0));
+    // As the far end's driver holds them.
+    const registersim::LineSettings line = sim.lineSettings();
+    QCOMPARE(line.baud, 19200);
+    QCOMPARE(line.dataBits, 8);
+    QVERIFY(!line.parity);
+    QCOMPARE(line.stopBits, 1);
+    QVERIFY(!line.hardwareFlow);
+    QVERIFY(!line.softwareFlow);
+    QVERIFY(line.raw);
 
     port.close();
     QVERIFY(!port.isOpen());
@@ -56,11 +53,23 @@ void TestSerial::openAppliesLineSettings()
 void TestSerial::openFails_data()
 {
     QTest::addColumn<QString>("name");
+#ifdef Q_OS_WIN
+    QTest::addColumn<int>("kind");
+    QTest::newRow("COM port that this machine lacks") << "COM250" << int(OpenFailure::NoSuchDevice);
+    QTest::newRow("COM port in lower case that this machine lacks")
+        << "com249" << int(OpenFailure::NoSuchDevice);
+    QTest::newRow("no such device")
+        << "\\\\.\\zeltis-no-such-port" << int(OpenFailure::NoSuchDevice);
+    QTest::newRow("empty name") << "" << int(OpenFailure::NoName);
+    QTest::newRow("not a serial device") << "NUL" << int(OpenFailure::NotSerial);
+    QTest::newRow("a folder") << "C:\\windows" << int(OpenFailure::AccessDenied);
+#else
     QTest::newRow("no such device") << "/dev/zeltis-no-such-port";
     QTest::newRow("COM port that this machine lacks") << "COM250";
     QTest::newRow("empty name") << "";
     QTest::newRow("a directory") << "/dev";
     QTest::newRow("not a serial device") << "/dev/null";
+#endif
 }
 
 void TestSerial::openFails()
@@ -71,6 +80,10 @@ void TestSerial::openFails()
     QVERIFY(!port.open());
     QVERIFY(!port.isOpen());
     QVERIFY(!port.lastOpenError().isEmpty());
+#ifdef Q_OS_WIN
+    QFETCH(int, kind);
+    QCOMPARE(int(port.lastOpenFailure().kind), kind);
+#endif
     QVERIFY(!port.sendByte(0x41));
     std::uint8_t byte = 0;
     QVERIFY(!port.readByte(byte));
@@ -78,6 +91,8 @@ void TestSerial::openFails()
 
 void TestSerial::openIsExclusiveInProcess()
 {
+    if (runningUnderWine())
+        QSKIP("Wine lets a second opener have a COM port; Windows' serial drivers refuse it");
     SimPeer sim;
     TCommPortDriver first, second;
     first.setPortName(sim.devicePath());
@@ -91,6 +106,8 @@ void TestSerial::openIsExclusiveInProcess()
 
 void TestSerial::openFailsWhileAnotherProgramHoldsIt()
 {
+    if (runningUnderWine())
+        QSKIP("Wine lets a second opener have a COM port; Windows' serial drivers refuse it");
     SimPeer sim;
     QProcess holder;
     holder.start(QStringLiteral(PORT_HOLDER), {sim.devicePath()});
@@ -195,6 +212,19 @@ void TestSerial::sendGivesUpWhenNothingIsTaken()
     QVERIFY(sent > 0);
     QVERIFY(!port.deviceFailed());
     port.close();
+}
+
+// Where the test's setting maps a port into the system's own list (under Wine, a COM port in
+// the prefix's registry), the list offers it.
+void TestSerial::systemListsMappedPort()
+{
+    const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
+    if (mapped.isEmpty())
+        QSKIP("no port is mapped into the system's list here (ZELTIS_LISTED_PORT)");
+    QStringList names;
+    for (const serial::SystemPort &port : serial::systemPorts())
+        names << port.name;
+    QVERIFY2(names.contains(mapped), qPrintable(names.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TestSerial)
