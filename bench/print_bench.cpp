@@ -1,12 +1,14 @@
 // print-bench: how close the print command comes to the speed of the register's line, and
 // what it costs on the printing side. A full receipt goes through printing::printReceipt and
 // TCommPortDriver to the simulated register on a pseudo-terminal, once with the register paced
-// like a 19200 bit/s line and once unpaced.
+// like a 19200 bit/s line and once unpaced. The Windows build runs under Wine, with the
+// register in sim-hub of the Linux build (tests/wine/run-bench).
 #include "CommPortDriver.h"
 #include "Cp1251.h"
 #include "Kodirowka.h"
 #include "PrintCommand.h"
 #include "RegisterSim.h"
+#include "SimPeer.h"
 
 #include <QByteArrayList>
 #include <QCommandLineParser>
@@ -23,10 +25,14 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -59,9 +65,19 @@ QString num(double value, int decimals)
 
 double threadCpuSeconds()
 {
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto hundredNs = [](const FILETIME &t) {
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return (hundredNs(kernel) + hundredNs(user)) / 1e7;
+#else
     timespec ts{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+#endif
 }
 
 double seconds(Clock::duration d)
@@ -118,72 +134,6 @@ public:
     void progress(int, int) override {}
 };
 
-// The simulated register in a thread of its own, at the master end of a pseudo-terminal.
-class Register
-{
-public:
-    explicit Register(registersim::Options options) : m_sim(options) {}
-    ~Register()
-    {
-        m_sim.stop();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    Register(const Register &) = delete;
-    Register &operator=(const Register &) = delete;
-
-    bool start(QString *error)
-    {
-        if (!m_sim.open(error))
-            return false;
-        m_sim.onReceipt = [this](const registersim::Receipt &receipt) {
-            const auto now = Clock::now();
-            std::lock_guard lock(m_mutex);
-            m_receipt = receipt;
-            m_receivedAt = now;
-            m_changed.notify_all();
-        };
-        m_sim.onError = [this](const QString &message) {
-            std::lock_guard lock(m_mutex);
-            m_errors << message;
-        };
-        m_thread = std::thread([this] { m_sim.run(); });
-        return true;
-    }
-    QString devicePath() const { return m_sim.devicePath(); }
-
-    bool waitForReceipt(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [this] { return m_receipt.has_value(); });
-    }
-    // Valid after waitForReceipt() said true.
-    registersim::Receipt receipt() const
-    {
-        std::lock_guard lock(m_mutex);
-        return *m_receipt;
-    }
-    Clock::time_point receivedAt() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_receivedAt;
-    }
-    QStringList errors() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_errors;
-    }
-
-private:
-    registersim::RegisterSim m_sim;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<registersim::Receipt> m_receipt;
-    Clock::time_point m_receivedAt;
-    QStringList m_errors;
-    std::thread m_thread;
-};
-
 struct Run
 {
     double wall = 0; // from the print's start until the register had the whole receipt
@@ -196,12 +146,7 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
 {
     registersim::Options options;
     options.baud = baud;
-    Register reg(options);
-    QString error;
-    if (!reg.start(&error)) {
-        complain(QStringLiteral("cannot open a pseudo-terminal: %1").arg(error));
-        return std::nullopt;
-    }
+    SimPeer reg(options);
 
     TCommPortDriver port;
     Specimen specimen(lines);
@@ -217,21 +162,76 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
         complain(QStringLiteral("the print did not succeed (outcome %1)").arg(int(outcome)));
         return std::nullopt;
     }
-    if (!reg.waitForReceipt(std::chrono::seconds(5))) {
+    if (!reg.waitForReceipts(1, 5000)) {
         complain(QStringLiteral("the register got no whole receipt; its errors: %1")
                      .arg(reg.errors().join(QStringLiteral("; "))));
         return std::nullopt;
     }
-    const registersim::Receipt receipt = reg.receipt();
+    const registersim::Receipt receipt = reg.receipts().front();
     if (receipt.lines != expected || receipt.bytes != BytesOut) {
         complain(QStringLiteral("the receipt arrived damaged: %1 lines, %2 bytes")
                      .arg(receipt.lines.size())
                      .arg(receipt.bytes));
         return std::nullopt;
     }
-    return Run{seconds(std::max(returned, reg.receivedAt()) - start), cpuAfter - cpuBefore};
+    return Run{seconds(std::max(returned, reg.lastReceiptAt()) - start), cpuAfter - cpuBefore};
 }
 
+#ifdef Q_OS_WIN
+// The same exchange in bare Win32 calls, without Qt, the serial layer or the print command,
+// against the simulated register: a WriteFile a byte (as the print command sends) or a line,
+// and a ReadFile for each answer. What the COM ports of Wine on this machine cost at the least.
+std::optional<double> bareExchange(const std::vector<QByteArray> &lines, bool writeLines)
+{
+    SimPeer reg;
+    const QString path = QStringLiteral("\\\\.\\") + reg.devicePath();
+    HANDLE port = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()),
+                              GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(port, &dcb);
+    dcb.BaudRate = TCommPortDriver::BaudRate;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    COMMTIMEOUTS timeouts{0, 0, 2000, 0, 2000};
+    const bool ready = SetCommState(port, &dcb) && SetCommTimeouts(port, &timeouts);
+    const auto write = [port](const char *data, DWORD size) {
+        DWORD written = 0;
+        return WriteFile(port, data, size, &written, nullptr) && written == size;
+    };
+    const auto readAnswer = [port] {
+        char answer = 0;
+        DWORD read = 0;
+        return ReadFile(port, &answer, 1, &read, nullptr) && read == 1;
+    };
+
+    const auto start = Clock::now();
+    const char count = char(lines.size()), endMark = char(printing::EndMark);
+    bool ok = ready && write(&count, 1);
+    for (const QByteArray &line : lines) {
+        const QByteArray bytes = char(line.size()) + line;
+        if (writeLines) {
+            ok = ok && write(bytes.constData(), DWORD(bytes.size()));
+        } else {
+            for (const char c : bytes)
+                ok = ok && write(&c, 1);
+        }
+        ok = ok && readAnswer();
+        if (!ok)
+            break;
+    }
+    ok = ok && write(&endMark, 1) && reg.waitForReceipts(1, 5000);
+    const double wall = seconds(Clock::now() - start);
+    CloseHandle(port);
+    if (!ok)
+        return std::nullopt;
+    return wall;
+}
+#else
 bool writeAll(int fd, const char *data, size_t size)
 {
     while (size > 0) {
@@ -321,6 +321,8 @@ std::optional<double> bareExchange(const std::vector<QByteArray> &lines, bool wr
         return std::nullopt;
     return wall;
 }
+
+#endif
 
 double median(std::vector<double> values)
 {

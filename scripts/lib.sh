@@ -6,8 +6,8 @@ qt6-translations-l10n libqt6svg6 libgl-dev fonts-dejavu-core"
 TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev"
 # The Windows build (MinGW-w64 with posix threads, as Qt needs), Wine to run it, NSIS for the
 # installer, dpkg-dev for Debian's source packages, xdotool to drive the window under Xvfb.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev
-xdotool"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
+dpkg-dev xdotool"
 
 missing_packages() {
     local pkg

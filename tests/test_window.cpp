@@ -265,8 +265,20 @@ void TestWindow::portListOffersDevices()
     QCOMPARE(portField()->currentText(), sim.devicePath());
     for (int i = 0; i < 11; ++i)
         QCOMPARE(portField()->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    QStringList detected;
     for (int i = 11; i < portField()->count(); ++i)
-        QVERIFY(portField()->itemText(i).startsWith('/'));
+        detected << portField()->itemText(i);
+#ifdef Q_OS_WIN
+    // The registry's COM names; one the setting mapped beyond COM11 comes after the eleven.
+    for (const QString &name : detected)
+        QVERIFY2(name.startsWith(QLatin1String("COM")), qPrintable(name));
+    const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
+    if (!mapped.isEmpty())
+        QVERIFY2(detected.contains(mapped), qPrintable(detected.join(' ')));
+#else
+    for (const QString &name : detected)
+        QVERIFY2(name.startsWith('/'), qPrintable(name));
+#endif
     portField()->hidePopup();
     QCOMPARE(portField()->currentText(), sim.devicePath());
 }

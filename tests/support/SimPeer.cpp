@@ -43,8 +43,10 @@ void SimPeer::received(const QByteArray &chunk)
 
 void SimPeer::receiptDone(const registersim::Receipt &receipt)
 {
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_mutex);
     m_receipts.push_back(receipt);
+    m_lastReceiptAt = now;
     m_changed.notify_all();
 }
 
@@ -103,6 +105,12 @@ std::vector<registersim::Receipt> SimPeer::receipts() const
 {
     std::lock_guard lock(m_mutex);
     return m_receipts;
+}
+
+std::chrono::steady_clock::time_point SimPeer::lastReceiptAt() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReceiptAt;
 }
 
 QStringList SimPeer::errors() const

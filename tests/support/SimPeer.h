@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,8 @@ public:
 
     QByteArray bytes() const;
     std::vector<registersim::Receipt> receipts() const;
+    // When the last receipt was complete at the far end (as it is told here).
+    std::chrono::steady_clock::time_point lastReceiptAt() const;
     QStringList errors() const;
     // Stops the register; the line stays open, but nothing reads it any more. Afterwards the
     // getters hold what came before.
@@ -60,6 +63,7 @@ private:
     std::condition_variable m_changed;
     QByteArray m_bytes;
     std::vector<registersim::Receipt> m_receipts;
+    std::chrono::steady_clock::time_point m_lastReceiptAt{};
     QStringList m_errors;
     bool m_hungUp = false;
     std::unique_ptr<FarEnd> m_far; // last: goes first, and its thread with it

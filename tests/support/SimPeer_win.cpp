@@ -102,7 +102,7 @@ struct SimPeer::FarEnd
     void dispatch(const QByteArray &line)
     {
         const qsizetype space = line.indexOf(' ');
-        const QByteArray kind = line.left(space);
+        const QByteArray kind = space < 0 ? line : line.left(space);
         const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1);
         if (peer && kind == "BYTES")
             peer->received(QByteArray::fromHex(rest));
