@@ -73,9 +73,11 @@ QFont windowsDesignFont(bool fixed, int pixelSize)
         f.setPixelSize(pixelSize);
         return f;
     };
-    // Asking for a family that is not installed gives whatever GDI maps it to.
+    // Asking for a family that is not installed gives whatever GDI maps it to; one without
+    // Cyrillic would leave every Russian text to a stand-in.
     const auto drawn = [](const QFont &f) {
-        return QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0;
+        return QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0 &&
+               QFontDatabase::writingSystems(f.family()).contains(QFontDatabase::Cyrillic);
     };
     if (!fixed) {
         for (const QString &family : preferred) {

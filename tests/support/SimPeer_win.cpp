@@ -34,7 +34,7 @@ struct SimPeer::FarEnd
         const qsizetype colon = where.lastIndexOf(':');
         if (colon < 0)
             qFatal("ZELTIS_SIM_HUB is not set: the Windows tests need sim-hub at the far end of "
-                   "their serial lines; run them through tests/wine/run-test (ctest does)");
+                   "their serial lines; run them through tests/wine/run (ctest does)");
         addrinfo hints{};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
