@@ -3,7 +3,21 @@
 #include "PortName.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
 
 struct TCommPortDriver::Private
 {
@@ -32,16 +46,152 @@ bool TCommPortDriver::fail(OpenFailure::Kind kind, const QString &reason)
 
 namespace {
 
-OpenFailure::Kind failureKind(QSerialPort::SerialPortError error)
+QString systemReason(int error)
 {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+OpenFailure failureFromErrno(int error)
+{
+    OpenFailure failure;
     switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return OpenFailure::NoSuchDevice;
-    case QSerialPort::PermissionError:
-        return OpenFailure::AccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case ENODEV:
+    case ENXIO:
+    case EIO: // a /dev/ttyS node without a UART behind it
+        failure.kind = OpenFailure::NoSuchDevice;
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        failure.kind = OpenFailure::AccessDenied;
+        break;
+    case EBUSY:
+        failure.kind = OpenFailure::Busy;
+        break;
     default:
-        return OpenFailure::Other;
+        failure.kind = OpenFailure::Other;
+        break;
     }
+    failure.reason = systemReason(error);
+    return failure;
+}
+
+// Terminals of the machine itself, whatever name they are reached by: /dev/tty, the console,
+// the pseudo-terminal multiplexer (every open of it makes a new terminal that nobody reads)
+// and the virtual consoles tty0..tty63. From minor 64 on, major 4 is the serial ports ttyS0,
+// ttyS1 and so on.
+bool isSystemTerminal(dev_t device)
+{
+    const unsigned maj = major(device);
+    const unsigned min = minor(device);
+    return (maj == 5 && min <= 2) || (maj == 4 && min < 64);
+}
+
+// A port that another program holds: QSerialPort, like the other programs that keep to the
+// FHS, leaves LCK..<name> in a lock folder with the holder's process id on its first line.
+// Empty when there is no lock file; a holder of 0 when it does not say who holds it.
+std::optional<qint64> lockHolder(const QString &device)
+{
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    static const char *const folders[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
+                                          "/var/spool/uucp",   "/tmp",       "/var/tmp",
+                                          "/var/lock/lockdev", "/run/lock"};
+    for (const char *folder : folders) {
+        const QByteArray path =
+            QFile::encodeName(QLatin1String(folder) + QLatin1String("/LCK..") + name);
+        // Not QFile: whatever sits there, a FIFO must not stop us.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        char text[32] = {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const ssize_t n = regular ? ::read(fd, text, sizeof text - 1) : -1;
+        ::close(fd);
+        if (!regular)
+            continue;
+        bool ok = false;
+        const qint64 pid =
+            QByteArray(text, n > 0 ? n : 0).split('\n').constFirst().trimmed().toLongLong(&ok);
+        const bool alive = ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+        return alive ? pid : 0;
+    }
+    return std::nullopt;
+}
+
+// The device behind a port name, looked at before QSerialPort opens it: the name resolved,
+// so that every name of one device takes the same lock; a descriptor held open while
+// QSerialPort opens its own, so that ours is never the last close (which would drop DTR on a
+// real port, and hang up a pseudo-terminal).
+struct Probe
+{
+    Probe() = default;
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
+    ~Probe()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    QString device;
+    int fd = -1;
+    OpenFailure failure;
+};
+
+void probe(const QString &location, Probe &p)
+{
+    const QByteArray name = QFile::encodeName(location);
+    if (name.contains('\0')) {
+        p.failure = failureFromErrno(ENOENT);
+        return;
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(name.constData(), resolved)) {
+        p.failure = failureFromErrno(errno);
+        return;
+    }
+    p.device = QFile::decodeName(resolved);
+    struct stat st;
+    if (::stat(resolved, &st) != 0) {
+        p.failure = failureFromErrno(errno);
+        return;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        // Not opened at all: a FIFO would wait for a writer.
+        p.failure = {OpenFailure::NotSerial, systemReason(S_ISDIR(st.st_mode) ? EISDIR : ENOTTY)};
+        return;
+    }
+    if (isSystemTerminal(st.st_rdev)) {
+        p.failure.kind = OpenFailure::Refused;
+        return;
+    }
+    // Without O_NONBLOCK a serial port with no carrier would wait for one.
+    do
+        p.fd = ::open(resolved, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    while (p.fd < 0 && errno == EINTR);
+    if (p.fd < 0) {
+        p.failure = failureFromErrno(errno);
+        if (p.failure.kind == OpenFailure::Busy)
+            p.failure.holderPid = lockHolder(p.device).value_or(0);
+        return;
+    }
+    termios tio{};
+    if (::tcgetattr(p.fd, &tio) != 0) {
+        p.failure = failureFromErrno(errno);
+        p.failure.kind = OpenFailure::NotSerial;
+        return;
+    }
+    // The terminal this program was started from, by whatever name: the kernel knows it by
+    // its session, not by its name.
+    const pid_t session = ::tcgetsid(p.fd);
+    if (session != -1 && session == ::getsid(0))
+        p.failure.kind = OpenFailure::Refused;
 }
 
 } // namespace
@@ -55,15 +205,34 @@ bool TCommPortDriver::open()
 
     const QString location = serial::systemLocationForPortName(m_portName);
     if (location.isEmpty())
-        return fail(OpenFailure::NoName, QStringLiteral("Имя порта не задано"));
+        return fail(OpenFailure::NoName, QString());
+
+    Probe device;
+    probe(location, device);
+    if (device.failure.kind != OpenFailure::None) {
+        m_openFailure = device.failure;
+        return false;
+    }
 
     auto p = std::make_unique<Private>();
     QSerialPort *port = &p->port;
-    port->setPortName(location);
-    // QSerialPort takes the device exclusively (a lock file and TIOCEXCL), so a second opener
-    // fails while we hold it.
-    if (!port->open(QIODevice::ReadWrite))
-        return fail(failureKind(port->error()), port->errorString());
+    port->setPortName(device.device);
+    // QSerialPort takes the device exclusively: a lock file named after the device and
+    // TIOCEXCL. Root passes TIOCEXCL by, so for root the lock file alone keeps a second opener
+    // out; that is why it gets the resolved name.
+    if (!port->open(QIODevice::ReadWrite)) {
+        if (port->error() == QSerialPort::PermissionError) {
+            if (const auto holder = lockHolder(device.device)) {
+                // What the exclusive flag says to anyone but root.
+                m_openFailure = {OpenFailure::Busy, systemReason(EBUSY), *holder};
+                return false;
+            }
+            return fail(OpenFailure::Other, port->errorString());
+        }
+        return fail(port->error() == QSerialPort::DeviceNotFoundError ? OpenFailure::NoSuchDevice
+                                                                      : OpenFailure::Other,
+                    port->errorString());
+    }
     const bool configured = port->setBaudRate(BaudRate) && port->setDataBits(QSerialPort::Data8) &&
                             port->setParity(QSerialPort::NoParity) &&
                             port->setStopBits(QSerialPort::OneStop) &&

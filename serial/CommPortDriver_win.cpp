@@ -33,12 +33,18 @@ bool TCommPortDriver::fail(OpenFailure::Kind kind, const QString &reason)
 
 namespace {
 
+// In Russian where the system has its messages in Russian, otherwise in its own language.
 QString systemMessage(DWORD error)
 {
     wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const DWORD flags =
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length =
+        FormatMessageW(flags, nullptr, error, MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA),
+                       reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    if (length == 0)
+        length = FormatMessageW(flags, nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0,
+                                nullptr);
     QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
                                  : QStringLiteral("Ошибка Windows %1").arg(error);
     LocalFree(text);

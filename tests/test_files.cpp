@@ -18,11 +18,29 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -84,6 +102,210 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// Numeric ids need no entry in the passwd file: "nobody", one more user, Debian's group "adm".
+constexpr int User = 65534;
+constexpr int OtherUser = 65533;
+constexpr int AdmGroup = 4;
+
+enum class Special { Fifo, Socket, Device };
+
+#ifdef Q_OS_UNIX
+// What the limited-save helper writes: 'A' to 'Z' over and over.
+QByteArray helperBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('A' + i % 26);
+    return bytes;
+}
+
+// An old specimen of the given size, unlike anything the helper writes.
+QByteArray oldSpecimen(qsizetype size)
+{
+    QByteArray bytes;
+    while (bytes.size() < size)
+        bytes += "old specimen\r\n";
+    bytes.truncate(size);
+    return bytes;
+}
+
+struct stat statOf(const QString &path, bool followLinks = true)
+{
+    struct stat st = {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+mode_t typeOf(const QString &path)
+{
+    return statOf(path, false).st_mode & S_IFMT;
+}
+
+bool setOwner(const QString &path, uid_t owner, gid_t group, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+bool hardLink(const QString &file, const QString &secondName)
+{
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(secondName).constData()) ==
+           0;
+}
+
+// A small tmpfs on a folder for one test, unmounted however the test ends.
+class Tmpfs
+{
+public:
+    Tmpfs(const QString &folder, int kib) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
+        if (::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0)
+            m_mounted = true;
+        else
+            m_error = systemReason(errno);
+    }
+    ~Tmpfs()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    Q_DISABLE_COPY_MOVE(Tmpfs)
+
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    QString m_error;
+};
+
+// Writes a filler file into folder until its filesystem has no block left.
+bool fillUp(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder + QStringLiteral("/filler"));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    struct statvfs disk = {};
+    return full && ::statvfs(name.constData(), &disk) == 0 && disk.f_bfree == 0;
+}
+
+// Makes a FIFO, a socket or a device node (a null device, as /dev/null is) at path. Empty on
+// success, otherwise why not.
+QString makeSpecial(Special kind, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case Special::Fifo:
+        return ::mkfifo(name.constData(), 0666) == 0 ? QString() : systemReason(errno);
+    case Special::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            return QStringLiteral("the path is too long for a socket");
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        const QString why = bound ? QString() : systemReason(errno);
+        if (fd >= 0)
+            ::close(fd); // the socket's name stays
+        return why;
+    }
+    case Special::Device:
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? QString()
+                                                                             : systemReason(errno);
+    }
+    return QStringLiteral("unknown kind");
+}
+
+// Opens a FIFO for writing after a while, writes to it and closes it, so that a load that waits
+// on the FIFO ends (with the wrong outcome) instead of hanging the test.
+class FifoUnblocker
+{
+public:
+    explicit FifoUnblocker(const QString &fifo) : m_fifo(QFile::encodeName(fifo)) {}
+    ~FifoUnblocker()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Q_DISABLE_COPY_MOVE(FifoUnblocker)
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(3), [this] { return m_done; }))
+            return;
+        // Without waiting: this opens only while a reader waits on the other end.
+        const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, "written late", 12);
+            ::close(fd);
+        }
+    }
+
+    QByteArray m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread{&FifoUnblocker::run, this}; // last: starts once the rest is made
+};
+
+struct SaverRun
+{
+    int exitCode = -1;
+    QString output; // the reason of a failure
+    QString errors;
+};
+
+// Saves size bytes to path through the limited-save helper, with the file size limit lowered
+// to limit (unless negative), and as user when given: not root, so that permissions count.
+SaverRun runSaver(const QString &helper, const QString &path, qint64 limit, qsizetype size,
+                  std::optional<uid_t> user)
+{
+    QString program = helper;
+    QStringList arguments{path, limit < 0 ? QStringLiteral("-") : QString::number(limit),
+                          QString::number(size)};
+    if (user) {
+        arguments = QStringList{QStringLiteral("--reuid=%1").arg(*user),
+                                QStringLiteral("--regid=%1").arg(*user),
+                                QStringLiteral("--clear-groups"), program} +
+                    arguments;
+        program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    }
+    QProcess saver;
+    saver.start(program, arguments);
+    SaverRun run;
+    if (!saver.waitForFinished(60000) || saver.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = saver.exitCode();
+    run.output = QString::fromLocal8Bit(saver.readAllStandardOutput()).trimmed();
+    run.errors = QString::fromLocal8Bit(saver.readAllStandardError());
+    return run;
+}
+#endif
 
 // A dialog as it was when it appeared.
 struct ShownDialog
@@ -268,6 +490,14 @@ private slots:
     void nativePaths_data();
     void nativePaths();
     void saveOverReadOnlyFile();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void saveOnFullDisk_data();
+    void saveOnFullDisk();
+    void saveKeepsFile_data();
+    void saveKeepsFile();
+    void saveRefusesSpecialFile_data();
+    void saveRefusesSpecialFile();
 
     // The dialogs.
     void fileDialogs_data();
@@ -288,16 +518,40 @@ private slots:
     void loadFails();
     void sizeLimit_data();
     void sizeLimit();
+    void loadRefusesSpecialFile_data();
+    void loadRefusesSpecialFile();
+    void loadThroughSymbolicLink();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString helperFor(bool anotherUser);
 };
 
 void TestFiles::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
+}
+
+// The limited-save helper where a user other than root can run it: a copy in the test's
+// folder, which is then opened to everyone (the build tree may not be).
+QString TestFiles::helperFor(bool anotherUser)
+{
+#ifndef LIMITED_SAVE
+    Q_UNUSED(anotherUser);
+    return {};
+#else
+    if (!anotherUser)
+        return QStringLiteral(LIMITED_SAVE);
+    const QString copy = path(QStringLiteral("limited-save"));
+    if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(LIMITED_SAVE), copy))
+        return {};
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther |
+                                             QFile::ReadOther | QFile::ExeGroup | QFile::ReadGroup);
+    return copy;
+#endif
 }
 
 void TestFiles::fromFileBytes_data()
@@ -360,9 +614,11 @@ void TestFiles::directoryIsNoSpecimenFile()
 
     const specimen::ReadResult read = specimen::readFile(folder);
     QVERIFY(!read.ok);
-    QVERIFY(!read.error.isEmpty());
+    QCOMPARE(read.kind, specimen::FileKind::Directory);
 
-    QVERIFY(!specimen::writeFile(folder, "new").isEmpty());
+    const specimen::WriteResult written = specimen::writeFile(folder, "new");
+    QVERIFY(!written.ok);
+    QCOMPARE(written.kind, specimen::FileKind::Directory);
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(entries(folder), QStringList{QStringLiteral("inside")});
     QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
@@ -588,6 +844,274 @@ void TestFiles::saveOverReadOnlyFile()
     QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
     QCOMPARE(readAll(target), oldFile);
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("receipt.chek")});
+#endif
+}
+
+void TestFiles::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");             // else the file size limit is 4096 bytes
+    QTest::addColumn<bool>("folderTakesNoNewFile"); // mode 555, and saved by a user, not root
+    QTest::addColumn<bool>("secondName");
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<int>("error"); // 0: saved
+    QTest::newRow("folder takes no new file, disk full")
+        << true << true << false << 100 << 6000 << ENOSPC;
+    QTest::newRow("folder takes no new file, size limit")
+        << false << true << false << 100 << 6000 << EFBIG;
+    // The room is there already, and the write still stops at the limit.
+    QTest::newRow("folder takes no new file, old file past the size limit")
+        << false << true << false << 8000 << 6000 << EFBIG;
+    QTest::newRow("folder takes no new file, disk full, text fits the old file")
+        << true << true << false << 8000 << 6000 << 0;
+    QTest::newRow("second name, disk full") << true << false << true << 100 << 6000 << ENOSPC;
+    QTest::newRow("second name, old file past the size limit")
+        << false << false << true << 8000 << 6000 << EFBIG;
+    QTest::newRow("one name, disk full") << true << false << false << 100 << 6000 << ENOSPC;
+}
+
+void TestFiles::failedSaveKeepsOldFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("folder modes, tmpfs and file size limits are Unix settings");
+#else
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, folderTakesNoNewFile);
+    QFETCH(bool, secondName);
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    QFETCH(int, error);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to mount a tmpfs and to save as another user");
+    std::optional<uid_t> user;
+    if (folderTakesNoNewFile) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("setpriv is missing: cannot save as another user");
+        user = uid_t(User);
+    }
+    const QString helper = helperFor(bool(user));
+    QVERIFY(!helper.isEmpty());
+
+    const QString disk = path(QStringLiteral("disk"));
+    std::optional<Tmpfs> tmpfs;
+    if (fullDisk) {
+        tmpfs.emplace(disk, 64);
+        if (!tmpfs->mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
+    }
+    const QString folder = disk + QStringLiteral("/specimens");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/old.chek");
+    const QByteArray oldFile = oldSpecimen(oldSize);
+    QVERIFY(writeAll(target, oldFile));
+    QStringList names{QStringLiteral("old.chek")};
+    if (secondName) {
+        QVERIFY(hardLink(target, folder + QStringLiteral("/second.chek")));
+        names << QStringLiteral("second.chek");
+    }
+    if (user)
+        QVERIFY(setOwner(target, *user, *user, 0644));
+    if (fullDisk)
+        QVERIFY(fillUp(disk));
+    if (folderTakesNoNewFile)
+        QVERIFY(setMode(folder, 0555));
+    const ino_t inode = statOf(target).st_ino;
+
+    const SaverRun saver = runSaver(helper, target, fullDisk ? -1 : 4096, newSize, user);
+    QCOMPARE(entries(folder), names);
+    const QByteArray expected = error ? oldFile : helperBytes(newSize);
+    for (const QString &name : names)
+        QCOMPARE(readAll(folder + QLatin1Char('/') + name), expected);
+    if (!error) {
+        QVERIFY2(saver.exitCode == 0, qPrintable(saver.output + saver.errors));
+        return;
+    }
+    QVERIFY2(saver.exitCode == 1, qPrintable(saver.output + saver.errors));
+    QCOMPARE(saver.output, systemReason(error));
+    QCOMPARE(statOf(target).st_ino, inode);
+#endif
+}
+
+void TestFiles::saveOnFullDisk_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("one name, replaced whole") << false;
+    QTest::newRow("second name, written in place") << true;
+}
+
+// What the user sees when the disk is full, on either way of writing.
+void TestFiles::saveOnFullDisk()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("tmpfs is a Unix filesystem");
+#else
+    QFETCH(bool, secondName);
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount a tmpfs");
+    const QString disk = path(QStringLiteral("disk"));
+    const Tmpfs tmpfs(disk, 64);
+    if (!tmpfs.mounted())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs.error()));
+    const QString target = disk + QStringLiteral("/old.chek");
+    const QString second = disk + QStringLiteral("/second.chek");
+    const QByteArray oldFile = oldSpecimen(100);
+    QVERIFY(writeAll(target, oldFile));
+    if (secondName)
+        QVERIFY(hardLink(target, second));
+    QVERIFY(fillUp(disk));
+    const QStringList before = entries(disk);
+
+    Window window;
+    const QString text = QStringLiteral("0123456789ABCDEF\n").repeated(400);
+    window.edit(text);
+    const QString statusBefore = window.status->text();
+    window.save(target);
+
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{QStringLiteral("SaveDialog1"), QStringLiteral("FileErrorDialog")}));
+    const QString message = window.dialogs.last().text;
+    QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    QVERIFY2(message.contains(systemReason(ENOSPC)), qPrintable(message));
+    QCOMPARE(readAll(target), oldFile);
+    if (secondName)
+        QCOMPARE(readAll(second), oldFile);
+    QCOMPARE(entries(disk), before);
+    QCOMPARE(window.memo->specimenText(), text);
+    QCOMPARE(window.status->text(), statusBefore);
+#endif
+}
+
+void TestFiles::saveKeepsFile_data()
+{
+    QTest::addColumn<int>("saver"); // a user id, or -1 for root
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("otherName"); // "hard" or "symbolic" link to the file, or none
+    QTest::newRow("another user's file, saved by root")
+        << -1 << 0755 << User << AdmGroup << 0640 << QString();
+    QTest::newRow("second name") << -1 << 0755 << 0 << 0 << 0644 << QStringLiteral("hard");
+    QTest::newRow("symbolic link") << -1 << 0755 << 0 << 0 << 0644 << QStringLiteral("symbolic");
+    QTest::newRow("sticky folder, another user's writable file")
+        << User << 01777 << OtherUser << OtherUser << 0666 << QString();
+    QTest::newRow("writable folder, another user's writable file")
+        << User << 0777 << OtherUser << OtherUser << 0666 << QString();
+    QTest::newRow("own file of a group the user is not in")
+        << User << 0777 << User << AdmGroup << 0664 << QString();
+    QTest::newRow("folder takes no new file") << User << 0555 << User << User << 0644 << QString();
+}
+
+void TestFiles::saveKeepsFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owners, groups and links of Unix files");
+#else
+    QFETCH(int, saver);
+    QFETCH(int, folderMode);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(QString, otherName);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to give files to other users and to save as one");
+    std::optional<uid_t> user;
+    if (saver >= 0) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("setpriv is missing: cannot save as another user");
+        user = uid_t(saver);
+    }
+    const QString helper = helperFor(bool(user));
+    QVERIFY(!helper.isEmpty());
+
+    const QString folder = path(QStringLiteral("specimens"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/receipt.chek");
+    const QString second = folder + QStringLiteral("/second.chek");
+    QVERIFY(writeAll(file, oldSpecimen(5000)));
+    QVERIFY(setOwner(file, uid_t(owner), gid_t(group), mode_t(mode)));
+    QString target = file;
+    if (otherName == QLatin1String("hard")) {
+        QVERIFY(hardLink(file, second));
+    } else if (otherName == QLatin1String("symbolic")) {
+        target = second;
+        QVERIFY(::symlink("receipt.chek", QFile::encodeName(second).constData()) == 0);
+    }
+    QVERIFY(setMode(folder, mode_t(folderMode)));
+    const QStringList before = entries(folder);
+
+    const SaverRun run = runSaver(helper, target, -1, 3000, user);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    const QByteArray saved = helperBytes(3000);
+    QCOMPARE(readAll(file), saved);
+    const struct stat st = statOf(file);
+    QCOMPARE(int(st.st_uid), owner);
+    QCOMPARE(int(st.st_gid), group);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(entries(folder), before);
+    if (otherName == QLatin1String("hard")) {
+        QCOMPARE(readAll(second), saved);
+        QCOMPARE(statOf(second).st_ino, st.st_ino);
+        QCOMPARE(int(st.st_nlink), 2);
+    } else if (otherName == QLatin1String("symbolic")) {
+        QCOMPARE(typeOf(second), mode_t(S_IFLNK));
+        QCOMPARE(QFile::symLinkTarget(second), file);
+    }
+#endif
+}
+
+void TestFiles::saveRefusesSpecialFile_data()
+{
+    QTest::addColumn<int>("kind"); // Special
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QString>("word"); // what the message calls it
+    QTest::newRow("FIFO") << int(Special::Fifo) << false << "канал";
+    QTest::newRow("socket") << int(Special::Socket) << false << "сокет";
+    QTest::newRow("device") << int(Special::Device) << false << "устройство";
+    QTest::newRow("symbolic link to a device") << int(Special::Device) << true << "устройство";
+    QTest::newRow("symbolic link to a FIFO") << int(Special::Fifo) << true << "канал";
+}
+
+void TestFiles::saveRefusesSpecialFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs, sockets and device nodes are Unix files");
+#else
+    QFETCH(int, kind);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, word);
+    const QString special = path(QStringLiteral("special"));
+    const QString why = makeSpecial(Special(kind), special);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot make the file: ") + why));
+    QString target = special;
+    if (throughLink) {
+        target = path(QStringLiteral("link.chek"));
+        QVERIFY(::symlink("special", QFile::encodeName(target).constData()) == 0);
+    }
+    const mode_t type = typeOf(special);
+    const dev_t device = statOf(special, false).st_rdev;
+    const QStringList before = entries(m_dir->path());
+
+    Window window;
+    window.edit(QStringLiteral("ИТОГ"));
+    const QString statusBefore = window.status->text();
+    window.save(target);
+
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{QStringLiteral("SaveDialog1"), QStringLiteral("FileErrorDialog")}));
+    const QString message = window.dialogs.last().text;
+    QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    QVERIFY2(message.contains(word), qPrintable(message));
+    QCOMPARE(typeOf(special), type);
+    QCOMPARE(statOf(special, false).st_rdev, device);
+    if (throughLink) {
+        QCOMPARE(typeOf(target), mode_t(S_IFLNK));
+        QCOMPARE(QFile::symLinkTarget(target), special);
+    }
+    QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(window.memo->specimenText(), QStringLiteral("ИТОГ"));
+    QCOMPARE(window.status->text(), statusBefore);
 #endif
 }
 
@@ -861,6 +1385,84 @@ void TestFiles::sizeLimit()
              qPrintable(message));
     QCOMPARE(window.memo->specimenText(), QStringLiteral("ИТОГ"));
     QCOMPARE(window.status->text(), statusBefore);
+}
+
+void TestFiles::loadRefusesSpecialFile_data()
+{
+    // A folder cannot be chosen in the dialog; directoryIsNoSpecimenFile has it.
+    QTest::addColumn<QString>("make"); // "fifo", "socket", "device" or "null link"
+    QTest::addColumn<QString>("word"); // what the message calls it
+    QTest::newRow("FIFO") << "fifo"
+                          << "канал";
+    QTest::newRow("socket") << "socket"
+                            << "сокет";
+    QTest::newRow("device") << "device"
+                            << "устройство";
+    QTest::newRow("symbolic link to /dev/null") << "null link"
+                                                << "устройство";
+}
+
+void TestFiles::loadRefusesSpecialFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs, sockets and device nodes are Unix files");
+#else
+    QFETCH(QString, make);
+    QFETCH(QString, word);
+    const QString source = path(QStringLiteral("special.chek"));
+    QString why;
+    if (make == QLatin1String("null link"))
+        why = ::symlink("/dev/null", QFile::encodeName(source).constData()) == 0
+                  ? QString()
+                  : systemReason(errno);
+    else
+        why = makeSpecial(make == QLatin1String("fifo") ? Special::Fifo
+                          : make == QLatin1String("socket") ? Special::Socket
+                                                            : Special::Device,
+                          source);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot make the file: ") + why));
+    const mode_t type = typeOf(source);
+
+    Window window;
+    window.edit(QStringLiteral("ИТОГ"));
+    const QString statusBefore = window.status->text();
+    QSignalSpy changes(window.memo, &QPlainTextEdit::textChanged);
+    {
+        std::optional<FifoUnblocker> unblocker;
+        if (make == QLatin1String("fifo"))
+            unblocker.emplace(source);
+        window.load(source);
+    }
+
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{QStringLiteral("OpenDialog1"), QStringLiteral("FileErrorDialog")}));
+    const QString message = window.dialogs.last().text;
+    QVERIFY2(message.contains(QDir::toNativeSeparators(source)), qPrintable(message));
+    QVERIFY2(message.contains(word), qPrintable(message));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(window.memo->specimenText(), QStringLiteral("ИТОГ"));
+    QCOMPARE(window.status->text(), statusBefore);
+    QCOMPARE(typeOf(source), type);
+#endif
+}
+
+void TestFiles::loadThroughSymbolicLink()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes a shortcut on Windows, not a link the system follows");
+#else
+    const QString file = path(QStringLiteral("receipt.chek"));
+    const QString link = path(QStringLiteral("link.chek"));
+    QVERIFY(writeAll(file, "\xC8\xD2\xCE\xC3\r\n"));
+    QVERIFY(QFile::link(file, link));
+
+    Window window;
+    window.load(link);
+    QCOMPARE(window.dialogs.names(), QStringList{QStringLiteral("OpenDialog1")});
+    QCOMPARE(window.memo->specimenText(), QStringLiteral("ИТОГ\n"));
+    QCOMPARE(window.status->text(), LoadedText);
+#endif
 }
 
 ZELTIS_GUI_TEST_MAIN(TestFiles)

@@ -178,7 +178,7 @@ void TestPrint::portDoesNotOpen()
     QCOMPARE(reporter.panels[1], printing::text::connectFailed());
     QCOMPARE(lines.linesRead, 0);
     QVERIFY(!port.isOpen());
-    QVERIFY(!port.lastOpenError().isEmpty());
+    QVERIFY(port.lastOpenFailure().kind != OpenFailure::None);
 }
 
 void TestPrint::portHeldByAnotherOpener()

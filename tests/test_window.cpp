@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "GuiTestMain.h"
 #include "Messages.h"
+#include "OtherPrograms.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
 #include "SpecimenText.h"
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -73,6 +75,7 @@ private slots:
     void portListOffersDevices();
     void keyInEditor();
     void printThroughButton();
+    void printFailsToOpen_data();
     void printFailsToOpen();
     void lineLimitDialog();
     void inputDuringPrintIsDropped();
@@ -305,17 +308,116 @@ void TestWindow::printThroughButton()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
+void TestWindow::printFailsToOpen_data()
+{
+    QTest::addColumn<QString>("name"); // %sim: the simulated register's device
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("says"); // %pid: the other program's process id
+    QTest::addColumn<QStringList>("doesNotSay");
+    const QStringList misleading{QStringLiteral("dialout"), QStringLiteral("блокировки"),
+                                 QStringLiteral("locking")};
+#ifdef Q_OS_WIN
+    // The system's own words are in the language of the system.
+    QTest::newRow("no such device")
+        << "COM250"
+        << "" << QStringList{"Такого порта нет.", "Диспетчере устройств", "Система сообщает: "}
+        << misleading + QStringList{"русские"};
+    QTest::newRow("COM1 in Cyrillic letters")
+        << QStringLiteral("СОМ1") << ""
+        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
+        << misleading;
+    QTest::newRow("held by another program")
+        << "%sim"
+        << "held" << QStringList{"Порт занят другой программой.", "Система сообщает: "}
+        << misleading;
+    QTest::newRow("not a serial device")
+        << "NUL"
+        << "" << QStringList{"Это не последовательный порт."} << misleading;
+#else
+    QTest::newRow("no such device")
+        << "/dev/zeltis-no-such-port"
+        << ""
+        << QStringList{"Такого порта нет.", "Система сообщает: Нет такого файла или каталога."}
+        << misleading + QStringList{"русские"};
+    QTest::newRow("300-character name")
+        << QString(300, QLatin1Char('x')) << ""
+        << QStringList{"Такого порта нет.", "Система сообщает: Слишком длинное имя файла."}
+        << misleading;
+    QTest::newRow("COM1 in Cyrillic letters")
+        << QStringLiteral("СОМ1") << ""
+        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
+        << misleading;
+    QTest::newRow("held by another program")
+        << "%sim"
+        << "held"
+        << QStringList{"Порт занят другой программой (процесс %pid).",
+                       "Система сообщает: Устройство или ресурс занято."}
+        << misleading;
+#ifdef Q_OS_UNIX
+    QTest::newRow("no permission") << "%sim"
+                                   << "nobody"
+                                   << QStringList{"Нет прав на открытие порта.", "dialout",
+                                                  "Система сообщает: Отказано в доступе."}
+                                   << QStringList{"занят"};
+#endif
+    QTest::newRow("not a serial device")
+        << "/dev/null"
+        << "" << QStringList{"Это не последовательный порт."} << misleading;
+    QTest::newRow("tty, the terminal the program was started from")
+        << "tty"
+        << "" << QStringList{"Это терминал или консоль системы"}
+        << misleading + QStringList{"Система сообщает"};
+    QTest::newRow("/dev/ptmx") << "/dev/ptmx"
+                               << "" << QStringList{"Это терминал или консоль системы"}
+                               << misleading;
+#endif
+}
+
 void TestWindow::printFailsToOpen()
 {
-    setPort(QStringLiteral("/dev/zeltis-no-such-port"));
-    clickPrint();
-    QCOMPARE(panel(0), QStringLiteral("/dev/zeltis-no-such-port"));
+    QFETCH(QString, name);
+    QFETCH(QString, setting);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, doesNotSay);
+    if (setting == QLatin1String("held") && runningUnderWine())
+        QSKIP("Wine lets a second opener have a COM port; Windows' serial drivers refuse it");
+    SimPeer sim;
+    name.replace(QLatin1String("%sim"), sim.devicePath());
+    std::unique_ptr<OtherProgram> holder;
+    if (setting == QLatin1String("held")) {
+        holder = std::make_unique<OtherProgram>(sim.devicePath());
+        QCOMPARE(holder->said(), QStringLiteral("open"));
+        says.replaceInStrings(QLatin1String("%pid"), QString::number(holder->pid()));
+    }
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0x7f; })) {
+        // Pasted, as from one of the program's messages: the test's keys are ASCII only.
+        portField()->lineEdit()->selectAll();
+        QGuiApplication::clipboard()->setText(name);
+        QTest::keyClick(portField()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(portField()->currentText(), name);
+    } else {
+        setPort(name);
+    }
+#ifdef Q_OS_UNIX
+    if (setting == QLatin1String("nobody")) {
+        if (!isRoot())
+            QSKIP("needs root, to take the rights of another user for a while");
+        const AsNobody nobody;
+        QVERIFY(nobody.ok());
+        clickPrint();
+    } else
+#endif
+        clickPrint();
+
+    QCOMPARE(panel(0), name);
     QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
     const QString hint = part<QLabel>("StatusBar1Panel1")->toolTip();
-    QVERIFY(hint.contains(QStringLiteral("Система сообщает:")));
-#ifdef Q_OS_LINUX
-    QVERIFY(hint.contains(QStringLiteral("dialout")));
-#endif
+    for (const QString &text : std::as_const(says))
+        QVERIFY2(hint.contains(text), qPrintable(hint));
+    for (const QString &text : std::as_const(doesNotSay))
+        QVERIFY2(!hint.contains(text), qPrintable(hint));
+    QCOMPARE(sim.bytes(), QByteArray());
+
     setPort(QStringLiteral("COM2")); // a new port name clears the old hint
     QCOMPARE(part<QLabel>("StatusBar1Panel1")->toolTip(), QString());
 }

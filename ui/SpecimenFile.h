@@ -8,20 +8,34 @@ namespace specimen {
 
 inline constexpr qint64 MaxFileSize = 1024 * 1024; // larger is no receipt specimen
 
+// What a name refers to, after following symbolic links. Only a regular file is read or
+// written; anything else is refused without being opened.
+enum class FileKind { Regular, Directory, Fifo, Socket, Device, Other };
+
 struct ReadResult
 {
     bool ok = false;
     bool tooLarge = false;
+    FileKind kind = FileKind::Regular; // anything else: refused, nothing read
     QByteArray bytes;
     QString error; // the system's reason
 };
 
+// Opens nothing but a regular file, and never waits for a writer.
 ReadResult readFile(const QString &path);
 
-// Writes beside the old file and replaces it only once the new one is complete, so that a
-// failed write (a full disk, a pulled stick) leaves the old file whole. Where the folder
-// takes no new file but the file itself is writable, writes in place. Empty on success,
-// otherwise the system's reason.
-QString writeFile(const QString &path, const QByteArray &bytes);
+struct WriteResult
+{
+    bool ok = false;
+    FileKind kind = FileKind::Regular; // anything else: refused, left as it is
+    QString error;                     // the system's reason
+    bool oldContentLost = false;       // the write failed and the old bytes could not be put back
+};
+
+// A failed save leaves the old file with exactly its old bytes. Where it can, writes a new file
+// beside the old one and puts it in its place once complete; where that would not keep the
+// file's other names, its owner, group and mode, or the folder takes no new file, writes into
+// the file itself, with room reserved first and the old bytes put back if the write fails.
+WriteResult writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace specimen

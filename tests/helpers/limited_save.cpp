@@ -1,39 +1,44 @@
-// Saves a specimen with the file size limit lowered, so that the write fails part way as on a
-// full disk: limited-save PATH LIMIT SIZE. Prints the reason of a failure and exits with 1.
+// Saves a specimen of SIZE bytes ('A' to 'Z' over and over) the way the window does:
+// limited-save PATH LIMIT SIZE. LIMIT lowers the file size limit, so that a write fails part
+// way as on a full disk; "-" keeps the limit as it is. Run through setpriv, it saves as another
+// user. Prints the reason of a failure and exits with 1.
 #include "SpecimenFile.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/resource.h>
 
 int main(int argc, char *argv[])
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: limited-save PATH LIMIT SIZE\n");
+        std::fprintf(stderr, "usage: limited-save PATH LIMIT|- SIZE\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const rlim_t limit = std::strtoull(argv[2], nullptr, 10);
     const qsizetype size = qsizetype(std::strtoll(argv[3], nullptr, 10));
 
-    // Past the limit write() fails with EFBIG instead of the process being killed.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit fsize{limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) {
-        std::perror("setrlimit");
-        return 2;
+    // SIGXFSZ is left as the program has it: the save itself must keep it from ending the
+    // process.
+    if (std::strcmp(argv[2], "-") != 0) {
+        const rlim_t limit = std::strtoull(argv[2], nullptr, 10);
+        const rlimit fsize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) {
+            std::perror("setrlimit");
+            return 2;
+        }
     }
 
     QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char('A' + i % 26);
 
-    const QString error = specimen::writeFile(path, bytes);
-    if (!error.isEmpty()) {
-        std::printf("%s\n", error.toLocal8Bit().constData());
-        return 1;
-    }
-    return 0;
+    const specimen::WriteResult result = specimen::writeFile(path, bytes);
+    if (result.ok)
+        return 0;
+    std::printf("%s\n", result.error.toLocal8Bit().constData());
+    if (result.oldContentLost)
+        std::printf("old content lost\n");
+    return 1;
 }

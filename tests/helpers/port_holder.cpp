@@ -1,10 +1,37 @@
 // Holds a serial port open, as another program would, until its standard input closes.
-// Prints "open" or "failed: <reason>" first.
+// Prints "open", or "failed <kind> <holder's process id>: <reason>", first.
 #include "CommPortDriver.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+
+namespace {
+
+const char *kindName(OpenFailure::Kind kind)
+{
+    switch (kind) {
+    case OpenFailure::None:
+        return "None";
+    case OpenFailure::NoName:
+        return "NoName";
+    case OpenFailure::NoSuchDevice:
+        return "NoSuchDevice";
+    case OpenFailure::Busy:
+        return "Busy";
+    case OpenFailure::AccessDenied:
+        return "AccessDenied";
+    case OpenFailure::NotSerial:
+        return "NotSerial";
+    case OpenFailure::Refused:
+        return "Refused";
+    case OpenFailure::Other:
+        break;
+    }
+    return "Other";
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -14,7 +41,9 @@ int main(int argc, char *argv[])
     TCommPortDriver port;
     port.setPortName(QString::fromLocal8Bit(argv[1]));
     if (!port.open()) {
-        std::printf("failed: %s\n", qPrintable(port.lastOpenError()));
+        const OpenFailure &failure = port.lastOpenFailure();
+        std::printf("failed %s %lld: %s\n", kindName(failure.kind),
+                    static_cast<long long>(failure.holderPid), qPrintable(failure.reason));
         return 1;
     }
     std::printf("open\n");
