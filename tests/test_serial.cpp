@@ -51,6 +51,7 @@ private slots:
     void sendFailsWhenFarEndHangsUp();
     void sendGivesUpWhenNothingIsTaken();
     void systemListsMappedPort();
+    void comNameInAnyCase();
 
 private:
     QTemporaryDir m_dir; // odd files and links to name as ports
@@ -432,6 +433,24 @@ void TestSerial::systemListsMappedPort()
     for (const serial::SystemPort &port : serial::systemPorts())
         names << port.name;
     QVERIFY2(names.contains(mapped), qPrintable(names.join(QLatin1Char(' '))));
+}
+
+// Windows' COM names are the user's to type in either case; from COM10 on they open only
+// through the device namespace, and the simulated register's ports are COM20 and above.
+void TestSerial::comNameInAnyCase()
+{
+#ifndef Q_OS_WIN
+    QSKIP("COM names are Windows'; on Linux COMn stands for /dev/ttyS(n-1)");
+#else
+    SimPeer sim;
+    QVERIFY2(sim.devicePath().mid(3).toInt() >= 10, qPrintable(sim.devicePath()));
+    TCommPortDriver port;
+    port.setPortName(sim.devicePath().toLower());
+    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY(port.sendByte(0) && port.sendByte(0xFF));
+    QVERIFY(sim.waitForReceipts(1));
+    QCOMPARE(sim.bytes(), QByteArray::fromHex("00FF"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSerial)
