@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -614,7 +615,9 @@ void TestWindow::screenshot()
     const QString file =
         dir + QStringLiteral("/window-%1.png").arg(QGuiApplication::platformName());
     QVERIFY(m_form->grab().save(file));
-    qInfo("screenshot: %s", qPrintable(file));
+    qInfo("screenshot: %s (window font %s, editor font %s)", qPrintable(file),
+          qPrintable(QFontInfo(m_form->font()).family()),
+          qPrintable(QFontInfo(memo()->font()).family()));
 }
 
 ZELTIS_GUI_TEST_MAIN(TestWindow)
