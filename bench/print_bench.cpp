@@ -2,13 +2,11 @@
 // what it costs on the printing side. A full receipt goes through printing::printReceipt and
 // TCommPortDriver to the simulated register on a pseudo-terminal, once with the register paced
 // like a 19200 bit/s line and once unpaced. The Windows build runs under Wine, with the
-// register in sim-hub of the Linux build (tests/wine/run-bench).
+// register in sim-hub of the Linux build (tests/wine/run).
+#include "BareFloor.h"
+#include "BenchReceipt.h"
 #include "CommPortDriver.h"
-#include "Cp1251.h"
-#include "Kodirowka.h"
 #include "PrintCommand.h"
-#include "RegisterSim.h"
-#include "SimPeer.h"
 
 #include <QByteArrayList>
 #include <QCommandLineParser>
@@ -16,36 +14,27 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <termios.h>
 #include <time.h>
-#include <unistd.h>
 #endif
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int Lines = printing::MaxLines;
-constexpr int Columns = printing::MaxLineLength;
-// Count byte, each line's length and characters, end mark; and one answer a line.
-constexpr int BytesOut = 1 + Lines * (1 + Columns) + 1;
-constexpr int BytesBack = Lines;
-constexpr int BitsPerByte = 10; // start, 8 data, stop
-constexpr double LineSeconds =
-    double(BytesOut + BytesBack) * BitsPerByte / TCommPortDriver::BaudRate;
+using bench::BytesBack;
+using bench::BytesOut;
+using bench::Clock;
+using bench::Columns;
+using bench::Lines;
+using bench::LineSeconds;
+using bench::Register;
+using bench::seconds;
 
 void say(const QString &line)
 {
@@ -80,41 +69,6 @@ double threadCpuSeconds()
 #endif
 }
 
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// Full lines of capitals (translated on the way), lower case, digits and signs.
-QByteArrayList specimenLines()
-{
-    const QStringList patterns = {
-        QStringLiteral("ТОВАР %1 ЦЕНА 9,99"),  QStringLiteral("Сумма № %1 итого:"),
-        QStringLiteral("НДС 20% = %1 руб."),   QStringLiteral("Кассир ЁЖИК %1 ***"),
-        QStringLiteral("ЗЕЛТИС %1 «Спасибо»"),
-    };
-    QByteArrayList lines;
-    for (int i = 0; i < Lines; ++i) {
-        const QString text = patterns[i % patterns.size()]
-                                 .arg(i + 1, 3, 10, QLatin1Char('0'))
-                                 .leftJustified(Columns, QLatin1Char('-'), true);
-        lines << cp1251::encode(text);
-    }
-    return lines;
-}
-
-std::vector<QByteArray> onWire(const QByteArrayList &lines)
-{
-    std::vector<QByteArray> wire;
-    for (QByteArray line : lines) {
-        line.truncate(Columns);
-        for (char &c : line)
-            c = char(printing::kodirowka(std::uint8_t(c)));
-        wire.push_back(line);
-    }
-    return wire;
-}
-
 class Specimen : public printing::SpecimenLines
 {
 public:
@@ -146,7 +100,12 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
 {
     registersim::Options options;
     options.baud = baud;
-    SimPeer reg(options);
+    Register reg(options);
+    QString error;
+    if (!reg.start(&error)) {
+        complain(QStringLiteral("cannot open a pseudo-terminal: %1").arg(error));
+        return std::nullopt;
+    }
 
     TCommPortDriver port;
     Specimen specimen(lines);
@@ -162,167 +121,20 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
         complain(QStringLiteral("the print did not succeed (outcome %1)").arg(int(outcome)));
         return std::nullopt;
     }
-    if (!reg.waitForReceipts(1, 5000)) {
+    if (!reg.waitForReceipt(std::chrono::seconds(5))) {
         complain(QStringLiteral("the register got no whole receipt; its errors: %1")
                      .arg(reg.errors().join(QStringLiteral("; "))));
         return std::nullopt;
     }
-    const registersim::Receipt receipt = reg.receipts().front();
+    const registersim::Receipt receipt = reg.receipt();
     if (receipt.lines != expected || receipt.bytes != BytesOut) {
         complain(QStringLiteral("the receipt arrived damaged: %1 lines, %2 bytes")
                      .arg(receipt.lines.size())
                      .arg(receipt.bytes));
         return std::nullopt;
     }
-    return Run{seconds(std::max(returned, reg.lastReceiptAt()) - start), cpuAfter - cpuBefore};
+    return Run{seconds(std::max(returned, reg.receivedAt()) - start), cpuAfter - cpuBefore};
 }
-
-#ifdef Q_OS_WIN
-// The same exchange in bare Win32 calls, without Qt, the serial layer or the print command,
-// against the simulated register: a WriteFile a byte (as the print command sends) or a line,
-// and a ReadFile for each answer. What the COM ports of Wine on this machine cost at the least.
-std::optional<double> bareExchange(const std::vector<QByteArray> &lines, bool writeLines)
-{
-    SimPeer reg;
-    const QString path = QStringLiteral("\\\\.\\") + reg.devicePath();
-    HANDLE port = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()),
-                              GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (port == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    GetCommState(port, &dcb);
-    dcb.BaudRate = TCommPortDriver::BaudRate;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fBinary = TRUE;
-    COMMTIMEOUTS timeouts{0, 0, 2000, 0, 2000};
-    const bool ready = SetCommState(port, &dcb) && SetCommTimeouts(port, &timeouts);
-    const auto write = [port](const char *data, DWORD size) {
-        DWORD written = 0;
-        return WriteFile(port, data, size, &written, nullptr) && written == size;
-    };
-    const auto readAnswer = [port] {
-        char answer = 0;
-        DWORD read = 0;
-        return ReadFile(port, &answer, 1, &read, nullptr) && read == 1;
-    };
-
-    const auto start = Clock::now();
-    const char count = char(lines.size()), endMark = char(printing::EndMark);
-    bool ok = ready && write(&count, 1);
-    for (const QByteArray &line : lines) {
-        const QByteArray bytes = char(line.size()) + line;
-        if (writeLines) {
-            ok = ok && write(bytes.constData(), DWORD(bytes.size()));
-        } else {
-            for (const char c : bytes)
-                ok = ok && write(&c, 1);
-        }
-        ok = ok && readAnswer();
-        if (!ok)
-            break;
-    }
-    ok = ok && write(&endMark, 1) && reg.waitForReceipts(1, 5000);
-    const double wall = seconds(Clock::now() - start);
-    CloseHandle(port);
-    if (!ok)
-        return std::nullopt;
-    return wall;
-}
-#else
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool readExactly(int fd, size_t size)
-{
-    char buffer[64];
-    while (size > 0) {
-        const ssize_t n = ::read(fd, buffer, std::min(size, sizeof buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// The same exchange in bare system calls, without Qt, the serial layer or the print command:
-// blocking reads on both sides, and a write a byte (as the print command sends) or a write a
-// line. What the pseudo-terminals of this machine cost at the least.
-std::optional<double> bareExchange(const std::vector<QByteArray> &lines, bool writeLines)
-{
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
-        return std::nullopt;
-    const char *name =
-        ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
-    const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-    termios tio{};
-    if (slave < 0 || ::tcgetattr(slave, &tio) != 0) {
-        ::close(master);
-        if (slave >= 0)
-            ::close(slave);
-        return std::nullopt;
-    }
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave, TCSANOW, &tio);
-
-    bool peerOk = true;
-    std::thread peer([&] {
-        const char answer = 0x06;
-        peerOk = readExactly(master, 1);
-        for (const QByteArray &line : lines) {
-            peerOk = peerOk && readExactly(master, size_t(1 + line.size())) &&
-                     writeAll(master, &answer, 1);
-            if (!peerOk)
-                break;
-        }
-        peerOk = peerOk && readExactly(master, 1);
-    });
-
-    const auto start = Clock::now();
-    const char count = char(lines.size()), endMark = char(printing::EndMark);
-    bool ok = writeAll(slave, &count, 1);
-    for (const QByteArray &line : lines) {
-        const QByteArray bytes = char(line.size()) + line;
-        if (writeLines) {
-            ok = ok && writeAll(slave, bytes.constData(), size_t(bytes.size()));
-        } else {
-            for (const char c : bytes)
-                ok = ok && writeAll(slave, &c, 1);
-        }
-        ok = ok && readExactly(slave, 1);
-        if (!ok)
-            break;
-    }
-    ok = ok && writeAll(slave, &endMark, 1);
-    if (!ok)
-        ::close(slave); // lets the peer's read fail instead of waiting
-    peer.join();
-    const double wall = seconds(Clock::now() - start);
-    if (ok)
-        ::close(slave);
-    ::close(master);
-    if (!ok || !peerOk)
-        return std::nullopt;
-    return wall;
-}
-
-#endif
 
 double median(std::vector<double> values)
 {
@@ -363,8 +175,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const QByteArrayList lines = specimenLines();
-    const std::vector<QByteArray> expected = onWire(lines);
+    const QByteArrayList lines = bench::specimenLines();
+    const std::vector<QByteArray> expected = bench::onWire(lines);
     say(QStringLiteral("receipt: %1 lines of %2 characters, %3 bytes out, %4 answers back")
             .arg(Lines)
             .arg(Columns)
@@ -404,7 +216,7 @@ int main(int argc, char *argv[])
     for (const bool writeLines : {false, true}) {
         std::vector<double> floor;
         for (int i = 0; i < unpacedRuns; ++i) {
-            const std::optional<double> wall = bareExchange(expected, writeLines);
+            const std::optional<double> wall = bench::bareExchange(expected, writeLines);
             if (!wall) {
                 complain(QStringLiteral("the bare exchange failed"));
                 return 1;

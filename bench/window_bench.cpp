@@ -1,19 +1,27 @@
 // window-bench: how long the window takes to count a large specimen's lines, whether that
-// count grows linearly, and how long the window takes to appear beside a bare Qt window.
+// count grows linearly, how long the window takes to appear beside a bare Qt window, and how
+// long a print through the window takes beside the bare floor.
+#include "BareFloor.h"
+#include "BenchReceipt.h"
+#include "Messages.h"
 #include "SpecimenEditor.h"
+#include "SpecimenText.h"
 #include "Startup.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -120,6 +128,60 @@ std::pair<double, double> startupMs(const QString &self, int runs)
             *std::min_element(minimal.begin(), minimal.end())};
 }
 
+// The seconds from the start of a print until the register had the whole receipt and the
+// sender was done; empty, with the reason said, if the receipt did not arrive whole.
+std::optional<double> printed(bench::Register &reg, bench::Clock::time_point start, bool sent,
+                              const std::vector<QByteArray> &expected)
+{
+    const auto returned = bench::Clock::now();
+    if (!sent || !reg.waitForReceipt(std::chrono::seconds(5))) {
+        std::fprintf(stderr, "the print failed; the register says: %s\n",
+                     qPrintable(reg.errors().join(QStringLiteral("; "))));
+        return std::nullopt;
+    }
+    if (reg.receipt().lines != expected) {
+        std::fprintf(stderr, "the receipt arrived damaged\n");
+        return std::nullopt;
+    }
+    return bench::seconds(std::max(returned, reg.receivedAt()) - start);
+}
+
+std::optional<double> printOnce(TForm1 *form, const std::vector<QByteArray> &expected)
+{
+    registersim::Options paced;
+    paced.baud = TCommPortDriver::BaudRate;
+    bench::Register reg(paced);
+    QString error;
+    if (!reg.start(&error)) {
+        std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", qPrintable(error));
+        return std::nullopt;
+    }
+    const auto start = bench::Clock::now();
+    if (!form)
+        return printed(reg, start, bench::bareSend(reg.devicePath(), expected), expected);
+    form->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(reg.devicePath());
+    form->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    return printed(reg, start, form->statusPanel(1) == printing::text::sent(), expected);
+}
+
+// A full receipt to the simulated register paced like the line: through the window's print
+// button, and by bare system calls. The best of several of each, taken in turns.
+std::optional<std::pair<double, double>> printSeconds(TForm1 &form, int runs)
+{
+    const std::vector<QByteArray> expected = bench::onWire(bench::specimenLines());
+    std::vector<double> window, bare;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<double> w = printOnce(&form, expected);
+        const std::optional<double> b = printOnce(nullptr, expected);
+        if (!w || !b)
+            return std::nullopt;
+        window.push_back(*w);
+        bare.push_back(*b);
+    }
+    return std::make_pair(*std::min_element(window.begin(), window.end()),
+                          *std::min_element(bare.begin(), bare.end()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -149,7 +211,24 @@ int main(int argc, char *argv[])
     const auto [window, minimal] = startupMs(self, 15);
     std::printf("start to shown window: %.1f ms, bare Qt window: %.1f ms\n", window, minimal);
 
-    std::printf("linecount_ms=%.1f growth=%.2f startup_ratio=%.2f\n", t1m, t1m / t100k,
-                window / minimal);
+    QStringList receipt;
+    for (const QByteArray &line : bench::specimenLines())
+        receipt << specimen::decodeLine(line);
+    memo->setSpecimenText(receipt.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (memo->specimenLineCount() != bench::Lines)
+        return 1;
+    // One print of each first, not counted: the first open of a port costs more.
+    if (!printSeconds(form, 1))
+        return 1;
+    constexpr int printRuns = 5;
+    const auto print = printSeconds(form, printRuns);
+    if (!print)
+        return 1;
+    std::printf("print of %d lines at %d bit/s: through the window %.4f s, bare system calls "
+                "%.4f s, best of %d each\n",
+                bench::Lines, TCommPortDriver::BaudRate, print->first, print->second, printRuns);
+
+    std::printf("linecount_ms=%.1f growth=%.2f startup_ratio=%.2f print_ratio=%.4f\n", t1m,
+                t1m / t100k, window / minimal, print->first / print->second);
     return 0;
 }

@@ -51,10 +51,15 @@ PrintOutcome printReceipt(TCommPortDriver &port, const QString &portName, Specim
     if (!port.sendByte(static_cast<std::uint8_t>(count)))
         return fail();
     bool everyLineAnswered = true;
+    QByteArray line = count > 0 ? lines.line(0) : QByteArray();
     for (int i = 0; i < count; ++i) {
-        reporter.progress(i + 1, count);
-        if (!sendLine(port, lines.line(i)))
+        if (!sendLine(port, line))
             return fail();
+        // A line takes about 10 ms on the wire: show its progress and fetch the next one
+        // meanwhile, so that the answer finds the next line ready to go.
+        reporter.progress(i + 1, count);
+        if (i + 1 < count)
+            line = lines.line(i + 1);
         std::uint8_t reply = 0;
         if (!port.readByte(reply)) {
             // A gone device fails the next send at once; a silent register only costs time.

@@ -24,7 +24,8 @@ public:
     virtual ~PrintReporter() = default;
     virtual void setStatusPanel(int panel, const QString &text) = 0;
     virtual void showLineLimitError(const QString &text) = 0; // modal; returns when dismissed
-    virtual void progress(int line, int lines) = 0;           // line is 1-based
+    // Line is 1-based; called once the line's bytes are with the port, while they go out.
+    virtual void progress(int line, int lines) = 0;
 };
 
 enum class PrintOutcome {

@@ -4,6 +4,7 @@
 #include "SpecimenEditor.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
+#include "Startup.h"
 #include "Unit1.h"
 
 #include <QAction>
@@ -12,19 +13,26 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <chrono>
@@ -377,6 +385,7 @@ struct FileDialogSeen
     bool refused = false; // stayed open on the name given, and was cancelled
     QString objectName;
     QWidget *parent = nullptr;
+    QString title;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     QStringList nameFilters;
     QString defaultSuffix;
@@ -385,6 +394,9 @@ struct FileDialogSeen
     QStringList selectedFiles;
     QString folder;
 };
+
+// Given as the path to answer with, presses the button on what the dialog offers.
+const QString AsOffered = QStringLiteral("<as offered>");
 
 // Answers the next file dialog the way a user does: puts path in the name field and presses
 // the dialog's Open or Save button; an empty path cancels.
@@ -400,6 +412,7 @@ void answerFileDialog(const QString &path, FileDialogSeen *seen)
         seen->seen = true;
         seen->objectName = dialog->objectName();
         seen->parent = dialog->parentWidget();
+        seen->title = dialog->windowTitle();
         seen->mode = dialog->acceptMode();
         seen->nameFilters = dialog->nameFilters();
         seen->defaultSuffix = dialog->defaultSuffix();
@@ -411,7 +424,8 @@ void answerFileDialog(const QString &path, FileDialogSeen *seen)
             dialog->reject();
             return;
         }
-        nameField->setText(path);
+        if (path != AsOffered)
+            nameField->setText(path);
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         QPushButton *accept = buttons
                                   ? buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
@@ -426,6 +440,25 @@ void answerFileDialog(const QString &path, FileDialogSeen *seen)
         }
     });
 }
+
+// The program's own start-up for one test (Qt's Russian texts, the Russian locale), undone at
+// its end: the other tests compare with the system's own texts.
+class ProgramSetup
+{
+public:
+    ProgramSetup() { prepareApplication(*qApp); }
+    ~ProgramSetup()
+    {
+        for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QLocale::setDefault(m_locale);
+    }
+
+private:
+    QLocale m_locale; // the default before
+};
 
 // The window, shown, and what these tests look at in it.
 struct Window
@@ -506,6 +539,9 @@ private slots:
     void dialogOffersLastName();
     void cancel_data();
     void cancel();
+    void failedNameOffered_data();
+    void failedNameOffered();
+    void ownDialogInRussian();
 
     // Loading.
     void load_data();
@@ -1120,10 +1156,11 @@ void TestFiles::fileDialogs_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QFileDialog::AcceptMode>("mode");
+    QTest::addColumn<QString>("title");
     QTest::newRow("load") << "N2"
-                          << "OpenDialog1" << QFileDialog::AcceptOpen;
+                          << "OpenDialog1" << QFileDialog::AcceptOpen << "Открыть";
     QTest::newRow("save") << "N3"
-                          << "SaveDialog1" << QFileDialog::AcceptSave;
+                          << "SaveDialog1" << QFileDialog::AcceptSave << "Сохранить как";
 }
 
 void TestFiles::fileDialogs()
@@ -1131,6 +1168,7 @@ void TestFiles::fileDialogs()
     QFETCH(QString, action);
     QFETCH(QString, name);
     QFETCH(QFileDialog::AcceptMode, mode);
+    QFETCH(QString, title);
     Window window;
     if (action == QLatin1String("N2"))
         window.load({});
@@ -1143,6 +1181,7 @@ void TestFiles::fileDialogs()
     QCOMPARE(seen.parent, &window.form);
     QCOMPARE(window.form.findChild<QFileDialog *>(name)->parentWidget(), &window.form);
     QCOMPARE(seen.mode, mode);
+    QCOMPARE(seen.title, title);
     QCOMPARE(seen.nameFilters, QStringList{QStringLiteral("Образец чека (*.chek)")});
     QCOMPARE(seen.nameField, QStringLiteral("*.chek"));
     QCOMPARE(seen.defaultSuffix, QString());
@@ -1215,6 +1254,123 @@ void TestFiles::cancel()
     QCOMPARE(window.status->text(), statusBefore);
     QCOMPARE(readAll(file), QByteArray("changed on disk"));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("a.chek")});
+}
+
+void TestFiles::failedNameOffered_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("load") << false;
+    QTest::newRow("save") << true;
+}
+
+// A name in a folder that does not exist is offered again whole, not as a name in the folder
+// the dialog shows.
+void TestFiles::failedNameOffered()
+{
+    QFETCH(bool, saving);
+    const QString missing = path(QStringLiteral("нет такой папки/a.chek"));
+    Window window;
+    const auto run = [&](const QString &name) {
+        if (saving)
+            window.save(name);
+        else
+            window.load(name);
+    };
+
+    run(missing);
+    QCOMPARE(window.dialogs.names().last(), QStringLiteral("FileErrorDialog"));
+    run({});
+    QCOMPARE(window.fileDialog.nameField, QDir::toNativeSeparators(missing));
+    QCOMPARE(window.fileDialog.selectedFiles, QStringList{missing});
+
+    // Taken as offered, it is the same name that fails again.
+    run(AsOffered);
+    QVERIFY(!window.fileDialog.refused);
+    QCOMPARE(window.dialogs.names().last(), QStringLiteral("FileErrorDialog"));
+    const QString message = window.dialogs.last().text;
+    QVERIFY2(message.contains(QDir::toNativeSeparators(missing)), qPrintable(message));
+}
+
+// Qt's own dialog, shown where the desktop offers none: its details in Russian, whatever the
+// system's language, and wide enough to be read.
+void TestFiles::ownDialogInRussian()
+{
+    const ProgramSetup program;
+    QVERIFY(QDir().mkdir(path(QStringLiteral("папка"))));
+    const QList<std::pair<qint64, QString>> files = {{0, "0 байт"},      {1, "1 байт"},
+                                                     {2, "2 байта"},     {22, "22 байта"},
+                                                     {1500, "1,46 КиБ"}, {3000000, "2,86 МиБ"}};
+    for (const auto &[size, shown] : files)
+        QVERIFY(writeAll(path(QStringLiteral("%1.chek").arg(size)), QByteArray(size, 'x')));
+    Window window;
+    window.load(path(QStringLiteral("2.chek"))); // the dialog opens in that folder next
+
+    QMap<QString, QStringList> details; // name: size, type, date
+    QStringList cut;
+    bool allColumnsShown = false;
+    onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+        if (!view) {
+            modal->close();
+            return;
+        }
+        dialog->setViewMode(QFileDialog::Detail);
+        const QAbstractItemModel *model = view->model();
+        const auto read = [&] {
+            details.clear();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const auto text = [&](int column) {
+                    return model->index(row, column, view->rootIndex()).data().toString();
+                };
+                details[text(0)] = QStringList{text(1), text(2), text(3)};
+            }
+            return details.size() == files.size() + 1 &&
+                   !details.value(QStringLiteral("3000000.chek")).value(0).isEmpty();
+        };
+        if (!QTest::qWaitFor(read, 5000)) {
+            dialog->reject();
+            return;
+        }
+        // Each column as wide as its title and its texts need.
+        QHeaderView *header = view->header();
+        for (int column = 1; column <= 3; ++column) {
+            int needed = header->sectionSizeHint(column);
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                needed = std::max(
+                    needed,
+                    view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width());
+            if (header->sectionSize(column) < needed)
+                cut << QStringLiteral("%1 (%2 < %3)")
+                           .arg(model->headerData(column, Qt::Horizontal).toString())
+                           .arg(header->sectionSize(column))
+                           .arg(needed);
+        }
+        allColumnsShown = header->length() <= view->viewport()->width();
+        dialog->reject();
+    });
+    window.form.findChild<QAction *>(QStringLiteral("N2"))->trigger();
+
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QCOMPARE(details.value(QStringLiteral("папка")).value(0), QString());
+    // Qt names a folder's type as the system does: "File Folder" on Windows.
+#ifdef Q_OS_WIN
+    QCOMPARE(details.value(QStringLiteral("папка")).value(1), QStringLiteral("Папка с файлами"));
+#else
+    QCOMPARE(details.value(QStringLiteral("папка")).value(1), QStringLiteral("Папка"));
+#endif
+    for (const auto &[size, shown] : files) {
+        const QString name = QStringLiteral("%1.chek").arg(size);
+        QCOMPARE(details.value(name).value(0), shown);
+        QCOMPARE(details.value(name).value(2),
+                 russian.toString(QFileInfo(path(name)).lastModified(), QLocale::ShortFormat));
+    }
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (auto entry = details.cbegin(); entry != details.cend(); ++entry)
+        QVERIFY2(!entry.value().join('|').contains(latin),
+                 qPrintable(entry.key() + QStringLiteral(": ") + entry.value().join('|')));
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cut.join(", ")));
+    QVERIFY(allColumnsShown);
 }
 
 void TestFiles::load_data()

@@ -40,6 +40,7 @@ private slots:
     void portHeldByAnotherOpener();
     void registerDoesNotAnswer();
     void lateAnswerWithinTimeout();
+    void lineWorkWhileOnTheWire();
     void farEndHangsUp();
     void portChangesBetweenCommands();
 };
@@ -221,6 +222,39 @@ void TestPrint::lateAnswerWithinTimeout()
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), lines, reporter),
              PrintOutcome::Printed);
     QCOMPARE(reporter.panels[1], printing::text::sent());
+}
+
+// The command's own work for a line (its progress, reading the next line) is done while the
+// line's bytes are on the wire: here the register holds each answer back until that work is
+// done. A command that waited for the answer first would wait out its 500 ms on every line.
+void TestPrint::lineWorkWhileOnTheWire()
+{
+    SimPeer sim;
+    sim.holdReplies();
+    TCommPortDriver port;
+    ListLines lines = ListLines::fromText(
+        {QStringLiteral("ИТОГ"), QString(), QStringLiteral("1234567890123456789")});
+    RecordingReporter reporter;
+    const QList<qsizetype> bytesThrough = {1 + 5, 1 + 5 + 1, 1 + 5 + 1 + 19};
+    QStringList seen;
+    reporter.onProgress = [&](int line, int count) {
+        const bool sent = sim.waitForBytes(bytesThrough.at(line - 1), 2000);
+        seen << QStringLiteral("progress %1, line %2").arg(line).arg(sent ? "sent" : "not sent");
+        if (line == count)
+            sim.releaseReply(line);
+    };
+    lines.onRead = [&](int index) {
+        seen << QStringLiteral("read %1").arg(index + 1);
+        if (index > 0)
+            sim.releaseReply(index); // the line before it may be answered now
+    };
+    const PrintOutcome outcome = printing::printReceipt(port, sim.devicePath(), lines, reporter);
+    QCOMPARE(seen, QStringList({"read 1", "progress 1, line sent", "read 2",
+                                "progress 2, line sent", "read 3", "progress 3, line sent"}));
+    QCOMPARE(outcome, PrintOutcome::Printed); // every answer came in time
+    QVERIFY(sim.waitForReceipts(1));
+    QCOMPARE(sim.bytes().toHex(' '),
+             hex("03 04 08120E03 00 12 313233343536373839303132333435363738 FF").toHex(' '));
 }
 
 void TestPrint::farEndHangsUp()

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -43,6 +45,13 @@ QString shownChars(int first, int last)
     return chars;
 }
 
+// What the editor shows in columns: the pictures of control bytes, Latin, Cyrillic.
+QString columnChars()
+{
+    return shownChars(0x00, 0x1F) + shownChars(0x20, 0x7F) + shownChars(0xC0, 0xFF) +
+           shownChars(0xA8, 0xA8) + shownChars(0xB8, 0xB8);
+}
+
 // The characters whose advance differs from that of '0', with their advances.
 QString unequalAdvances(const QFont &font, const QString &chars)
 {
@@ -57,6 +66,15 @@ QString unequalAdvances(const QFont &font, const QString &chars)
     return odd.join(QStringLiteral(", "));
 }
 
+// What a widget shows when the pointer rests on it.
+QString shownToolTip(QWidget *widget)
+{
+    const QPoint at = widget->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &rest);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 } // namespace
 
 class TestWindow : public QObject
@@ -69,10 +87,13 @@ private slots:
 
     void startState();
     void layoutAndLook();
+    void fixedFontStandsIn();
     void tabOrder();
     void resizeKeepsParts();
     void choosePortFromList();
+    void typeIntoPortField_data();
     void typeIntoPortField();
+    void portPanelShowsWholeName();
     void portListOffersDevices();
     void keyInEditor();
     void printThroughButton();
@@ -161,9 +182,7 @@ void TestWindow::layoutAndLook()
 
     // Fixed pitch is what the eye and the guide need: equal advances for every character the
     // editor shows. fontconfig's spacing flag says less (Noto Sans Mono lacks it).
-    const QString shown = shownChars(0x00, 0x1F) + shownChars(0x20, 0x7F) + shownChars(0xC0, 0xFF) +
-                          shownChars(0xA8, 0xA8) + shownChars(0xB8, 0xB8);
-    const QString odd = unequalAdvances(memo()->font(), shown);
+    const QString odd = unequalAdvances(memo()->font(), columnChars());
     QVERIFY2(odd.isEmpty(), qPrintable(odd));
     QCOMPARE(memo()->font().pixelSize(), 15);
     QCOMPARE(m_form->font().pixelSize(), 11);
@@ -192,6 +211,24 @@ void TestWindow::layoutAndLook()
     QCOMPARE(bar->height(), 19);
     QVERIFY(bar->isSizeGripEnabled());
     QCOMPARE(part<QLabel>("StatusBar1Panel0")->width(), 50);
+}
+
+// Where the desktop's fixed-pitch font does not keep the columns, the editor's font does. Under
+// a Chinese or Japanese locale fontconfig's monospace is a CJK font whose Latin letters are
+// proportional (Droid Sans Fallback, which comes with Ghostscript): test_window_cjk_locale runs
+// this there. Where the pictures of control bytes come from another font, they differ from
+// the column by a fraction of a pixel, or by several (FreeSans).
+void TestWindow::fixedFontStandsIn()
+{
+    QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    desktop.setPixelSize(15);
+    const QString desktopOdd = unequalAdvances(desktop, columnChars());
+    if (desktopOdd.isEmpty())
+        QSKIP("the desktop's fixed-pitch font keeps the columns here: nothing to stand in");
+    qInfo("the desktop's %s does not: %s", qPrintable(QFontInfo(desktop).family()),
+          qPrintable(desktopOdd.left(60)));
+    const QString odd = unequalAdvances(memo()->font(), columnChars());
+    QVERIFY2(odd.isEmpty(), qPrintable(QFontInfo(memo()->font()).family() + ": " + odd));
 }
 
 void TestWindow::tabOrder()
@@ -236,8 +273,46 @@ void TestWindow::choosePortFromList()
     QCOMPARE(panel(1), QString());
 }
 
+void TestWindow::typeIntoPortField_data()
+{
+    // Keys as typed: ⌫ is Backspace, ⌦ Delete, ⇤ Home; every other character is typed.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected"); // the completed part
+    QTest::newRow("c completes as the item is spelt") << "c"
+                                                      << "COM1"
+                                                      << "OM1";
+    QTest::newRow("C completes the same") << "C"
+                                          << "COM1"
+                                          << "OM1";
+    QTest::newRow("com5 takes the item's spelling") << "com5"
+                                                    << "COM5"
+                                                    << "";
+    QTest::newRow("com1 and 1 more is COM11") << "com11"
+                                              << "COM11"
+                                              << "";
+    QTest::newRow("Backspace drops the completed part") << "c⌫"
+                                                        << "C"
+                                                        << "";
+    QTest::newRow("Delete drops the completed part") << "c⌦"
+                                                     << "C"
+                                                     << "";
+    QTest::newRow("a device name that is no item") << "/dev/ttyUSB0"
+                                                   << "/dev/ttyUSB0"
+                                                   << "";
+    QTest::newRow("no item: the case stays as typed") << "ttyusb0"
+                                                      << "ttyusb0"
+                                                      << "";
+    QTest::newRow("editing inside a typed name") << "/dev/ttyUSB0⇤⌦"
+                                                 << "dev/ttyUSB0"
+                                                 << "";
+}
+
 void TestWindow::typeIntoPortField()
 {
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     portField()->setFocus();
@@ -245,19 +320,55 @@ void TestWindow::typeIntoPortField()
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(panel(0), QString());
-    // Completion: the first item that begins with what was typed, ignoring case.
-    QTest::keyClicks(edit, QStringLiteral("c"));
-    QCOMPARE(portField()->currentText().compare(QStringLiteral("COM1"), Qt::CaseInsensitive), 0);
-    QCOMPARE(panel(0), portField()->currentText());
-    QCOMPARE(edit->selectedText().toUpper(), QStringLiteral("OM1"));
-
-    edit->selectAll();
-    for (const QChar c : QStringLiteral("/dev/ttyUSB0")) {
-        QTest::keyClicks(edit, QString(c));
+    for (const QChar c : keys) {
+        if (c == u'⌫')
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else if (c == u'⌦')
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else if (c == u'⇤')
+            QTest::keyClick(edit, Qt::Key_Home);
+        else
+            QTest::keyClicks(edit, QString(c));
+        // After every key the status bar shows the field's whole text.
         QCOMPARE(panel(0), portField()->currentText());
         QCOMPARE(panel(1), QString());
     }
-    QCOMPARE(panel(0), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(portField()->currentText(), text);
+    QCOMPARE(edit->selectedText(), selected);
+
+    // Leaving the field changes neither the text nor the status bar.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(part<QPushButton>("Button1")->hasFocus());
+    QCOMPARE(portField()->currentText(), text);
+    QCOMPARE(panel(0), text);
+}
+
+// The port panel is as narrow as designed; a device name is shown whole when the pointer
+// rests on it.
+void TestWindow::portPanelShowsWholeName()
+{
+    auto *port = part<QLabel>("StatusBar1Panel0");
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    setPort(device);
+    QCOMPARE(port->width(), 50);
+    QVERIFY(port->fontMetrics().horizontalAdvance(device) > port->contentsRect().width());
+    QCOMPARE(shownToolTip(port), device);
+
+    setPort(QStringLiteral("/dev/zeltis-no-such-port"));
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
+    QCOMPARE(shownToolTip(port), QStringLiteral("/dev/zeltis-no-such-port"));
+
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать."));
+    QCOMPARE(shownToolTip(port), sim.devicePath());
+
+    portField()->lineEdit()->selectAll();
+    QTest::keyClick(portField()->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(panel(0), QString());
+    QCOMPARE(port->toolTip(), QString()); // nothing to show
 }
 
 void TestWindow::portListOffersDevices()

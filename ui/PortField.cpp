@@ -3,6 +3,7 @@
 #include "SystemPorts.h"
 
 #include <QCompleter>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
@@ -13,7 +14,25 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
     auto *completer = new QCompleter(model(), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::InlineCompletion);
+    // The line edit connects its own handler here and again at every focus-in, so either may
+    // run first; spellAsItem() comes to the same text and selection both ways.
+    connect(completer, qOverload<const QString &>(&QCompleter::highlighted), this,
+            &TComboBox::spellAsItem);
     setCompleter(completer);
+}
+
+void TComboBox::spellAsItem(const QString &item)
+{
+    // The line edit keeps the typed part as typed ("c" gives "cOM1"), and the combo box
+    // corrects it only when focus leaves. The port is called as the item is spelt, so the
+    // whole text takes that spelling at once; the completed part stays selected.
+    QLineEdit *edit = lineEdit();
+    const int typed = edit->cursorPosition();
+    if (!item.startsWith(QStringView(edit->text()).left(typed), Qt::CaseInsensitive))
+        return;
+    if (edit->text() != item)
+        edit->setText(item);
+    edit->setSelection(int(item.size()), typed - int(item.size())); // cursor after the typed part
 }
 
 QStringList TComboBox::fixedItems()

@@ -14,4 +14,7 @@ public:
 
 protected:
     void showPopup() override;
+
+private:
+    void spellAsItem(const QString &item);
 };

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "FileDialogs.h"
 #include "Kodirowka.h"
 #include "Messages.h"
 #include "PortField.h"
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QMenuBar>
@@ -20,8 +22,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <algorithm>
+
+#if QT_CONFIG(xcb)
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -114,6 +124,42 @@ QFont windowsDesignFont(bool fixed, int pixelSize)
     return f;
 }
 #endif
+
+#ifndef Q_OS_WIN
+// Whether the characters the editor shows in columns are as wide as the digit 0: Latin,
+// Cyrillic and the pictures of control bytes. The guide after column 18 relies on it. A few of
+// each kind, the widest and the narrowest, tell a proportional font and one that lacks a kind;
+// measuring every one would load some 200 glyphs at each start.
+bool keepsColumns(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
+    const QStringView sample = u"Wil. ЖЩшыгЁё\u2400\u2409\u241F\u2421";
+    return std::all_of(sample.begin(), sample.end(),
+                       [&](QChar c) { return metrics.horizontalAdvance(c) == column; });
+}
+
+// The editor's font as it is, or in the first installed fixed-pitch family that keeps the
+// columns where it does not: under a Chinese or Japanese locale fontconfig's monospace is a CJK
+// font whose Latin letters are proportional, and the pictures of control bytes come from
+// whichever font has them. Whole-pixel advances keep each column on the pixel grid, as the
+// design's bitmap font did, and let a picture of nearly the same width line up: with the
+// usual slight hinting DejaVu Sans Mono is 9.016 px wide at 15 px, the pictures 9 px.
+QFont keepingColumns(QFont font)
+{
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (keepsColumns(font))
+        return font;
+    for (const QString &family : QFontDatabase::families()) {
+        QFont candidate = font;
+        candidate.setFamilies({family});
+        if (QFontDatabase::isFixedPitch(family) && keepsColumns(candidate))
+            return candidate;
+    }
+    return font;
+}
+#endif
+
 // Says what a name refers to when it is not a file.
 QString notAFileText(specimen::FileKind kind)
 {
@@ -178,6 +224,10 @@ QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
         font.setKerning(false);
         font.setStyleStrategy(QFont::PreferNoShaping);
     }
+#ifndef Q_OS_WIN
+    if (fixed)
+        font = keepingColumns(font); // measured as the editor will use it
+#endif
     return font;
 }
 
@@ -223,6 +273,38 @@ protected:
         }
     }
 };
+
+// Whether a native event says that the window manager has told the frame it put around the
+// window. An X11 window manager sets _NET_FRAME_EXTENTS only after the window is mapped, and as
+// the window keeps its place no event of Qt's follows.
+bool isFrameExtentsEvent(const QByteArray &eventType, const void *message)
+{
+#if QT_CONFIG(xcb)
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    static const xcb_atom_t frameExtents = [] {
+        const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return xcb_atom_t(XCB_ATOM_NONE);
+        static constexpr char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            x11->connection(), xcb_intern_atom(x11->connection(), 0, sizeof name - 1, name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }();
+    return frameExtents != XCB_ATOM_NONE &&
+           reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == frameExtents;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
 
 // The cause of a failed open, as the serial layer found it.
 QString openFailureCause(const OpenFailure &failure)
@@ -477,10 +559,15 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
         dialog = new QFileDialog(this);
         dialog->setObjectName(QLatin1String(name));
         dialog->setAcceptMode(QFileDialog::AcceptMode(acceptMode));
+        // Qt's own dialog has these captions of itself; a dialog of the desktop has none.
+        dialog->setWindowTitle(acceptMode == QFileDialog::AcceptSave
+                                   ? QStringLiteral("Сохранить как")
+                                   : QStringLiteral("Открыть"));
         dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
         dialog->setNameFilter(FileFilter);
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->setDefaultSuffix(QString());
+        filedialog::prepare(dialog);
     }
     return dialog;
 }
@@ -499,25 +586,53 @@ void TForm1::showEvent(QShowEvent *event)
     }
 }
 
+bool TForm1::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Read once Qt has handled the event, which makes it read the frame anew.
+    if (m_placed && !m_fittedToFrame && isFrameExtentsEvent(eventType, message))
+        QMetaObject::invokeMethod(this, &TForm1::fitToFrame, Qt::QueuedConnection);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void TForm1::fitToFrame()
+{
+    if (m_fittedToFrame || frame().isNull())
+        return;
+    m_fittedToFrame = true;
+    placeOnScreen();
+}
+
+QMargins TForm1::frame() const
+{
+    // From the window system, not the widget's copy, which is renewed only when the window moves.
+    const QWindow *window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
 void TForm1::placeOnScreen()
 {
-    // The outer size counts the frame, which the window system knows only once we are shown.
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    if (!frame.isNull())
-        resize(OuterSize.shrunkBy(frame));
-    if (const QScreen *screen = this->screen()) {
-        QRect outer = frameGeometry();
+    // The outer size counts the frame; a window's geometry is what lies inside the frame.
+    const QMargins frame = this->frame();
+    const QSize inner = frame.isNull() ? size() : OuterSize.shrunkBy(frame);
+    QRect outer(QPoint(), inner.grownBy(frame));
+    if (const QScreen *screen = this->screen())
         outer.moveCenter(screen->availableGeometry().center());
-        move(outer.topLeft());
-    }
+    setGeometry(outer.marginsRemoved(frame));
+}
+
+void TForm1::showPort(const QString &name)
+{
+    // The panel is 50 px, as designed, which cuts a name such as /dev/ttyUSB0.
+    m_panels[0]->setText(name);
+    m_panels[0]->setToolTip(name);
 }
 
 void TForm1::setStatusPanel(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    if (panel == 0)
+        showPort(text);
+    else
+        m_panels[panel]->setText(text);
     m_panels[panel]->repaint(); // the print does not return to the event loop
 }
 
@@ -555,7 +670,7 @@ void TForm1::Button2Click()
 
 void TForm1::ComboBox1Change()
 {
-    m_panels[0]->setText(ComboBox1->currentText());
+    showPort(ComboBox1->currentText());
     m_panels[1]->setText(QString());
     m_panels[1]->setToolTip(QString());
 }
@@ -568,8 +683,10 @@ void TForm1::Memo1Change()
 
 bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
 {
-    dialog->selectFile(lastName);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    filedialog::offerName(dialog, lastName);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    filedialog::closeLeftoverPopups();
+    if (!chosen)
         return false;
     lastName = dialog->selectedFiles().constFirst();
     return true;

@@ -48,6 +48,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -57,9 +58,12 @@ private:
     void createMenu();
     void createStatusBar();
     QFileDialog *fileDialog(QFileDialog *&dialog, const char *name, int acceptMode);
+    void fitToFrame();
+    QMargins frame() const;
     void placeOnScreen();
     bool runFileDialog(QFileDialog *dialog, QString &lastName);
     void showFileError(const QString &message);
+    void showPort(const QString &name);
 
     // How the print command shows itself in this window.
     void setStatusPanel(int panel, const QString &text) override;
@@ -81,5 +85,6 @@ private:
     QString m_lastOpenName = QStringLiteral("*.chek"); // offered when the dialog opens again
     QString m_lastSaveName = QStringLiteral("*.chek");
     TCommPortDriver CommPortDriver1;
-    bool m_placed = false;
+    bool m_placed = false;        // centred at the first show
+    bool m_fittedToFrame = false; // sized to the window manager's frame
 };

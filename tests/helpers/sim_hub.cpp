@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -153,7 +155,15 @@ private:
             line();
         else if (command == "HELD")
             send(held(words.value(1)) ? "HELD 1\n" : "HELD 0\n");
-        else if (command == "STOP") {
+        else if (command == "HOLD") {
+            std::lock_guard lock(m_holdMutex);
+            m_holdReplies = true;
+            send("HOLDING\n");
+        } else if (command == "RELEASE") {
+            std::lock_guard lock(m_holdMutex);
+            m_released = std::max(m_released, words.value(1).toInt());
+            m_releasedChanged.notify_all();
+        } else if (command == "STOP") {
             stopRegister();
             send("STOPPED\n");
         } else
@@ -190,6 +200,12 @@ private:
         m_sim->onHangUp = [this](const QString &) {
             send("HANGUP\n");
         };
+        m_sim->beforeAnswer = [this](int line) {
+            std::unique_lock lock(m_holdMutex);
+            if (m_holdReplies)
+                m_releasedChanged.wait_for(lock, std::chrono::seconds(3),
+                                           [&] { return m_released >= line || m_stopping; });
+        };
         registersim::RegisterSim *sim = m_sim.get();
         m_thread = std::thread([sim] { sim->run(); });
         send("PORT " + port + '\n');
@@ -207,6 +223,11 @@ private:
 
     void stopRegister()
     {
+        {
+            std::lock_guard lock(m_holdMutex);
+            m_stopping = true;
+            m_releasedChanged.notify_all();
+        }
         if (m_sim)
             m_sim->stop();
         if (m_thread.joinable())
@@ -218,6 +239,11 @@ private:
     std::unique_ptr<registersim::RegisterSim> m_sim;
     std::thread m_thread;
     QByteArray m_link;
+    std::mutex m_holdMutex; // the answers the test holds back
+    std::condition_variable m_releasedChanged;
+    bool m_holdReplies = false;
+    int m_released = 0;
+    bool m_stopping = false;
 };
 
 } // namespace

@@ -12,6 +12,8 @@
 //                                                               hardwareFlow softwareFlow raw
 //   STOP                                                    ->  STOPPED
 //   HELD COMn              (whether a program has it open)  ->  HELD 1 | HELD 0
+//   HOLD                   (answers wait for RELEASE)       ->  HOLDING
+//   RELEASE line           (the answers up to line may go)  ->  nothing
 // and the hub tells, as it happens: BYTES hex, RECEIPT bytes hex,hex,... (or -), ERROR text,
 // HANGUP.
 namespace hub {

@@ -24,9 +24,12 @@ public:
     QByteArray line(int index) override
     {
         ++linesRead;
+        if (onRead)
+            onRead(index);
         return m_lines.at(index);
     }
     int linesRead = 0;
+    std::function<void(int index)> onRead; // runs as the command reads a line
 
 private:
     QByteArrayList m_lines;
@@ -47,11 +50,17 @@ public:
         if (onDialog)
             onDialog();
     }
-    void progress(int line, int lines) override { lastProgress = {line, lines}; }
+    void progress(int line, int lines) override
+    {
+        lastProgress = {line, lines};
+        if (onProgress)
+            onProgress(line, lines);
+    }
 
     QString panels[2];
     QStringList history;
     QStringList dialogs;
     std::pair<int, int> lastProgress{0, 0};
     std::function<void()> onDialog; // runs while the "dialog" is up
+    std::function<void(int line, int lines)> onProgress;
 };

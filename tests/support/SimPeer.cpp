@@ -2,6 +2,7 @@
 
 #include "CommPortDriver.h"
 
+#include <algorithm>
 #include <chrono>
 
 #ifdef Q_OS_WIN
@@ -62,6 +63,14 @@ void SimPeer::hungUp()
     std::lock_guard lock(m_mutex);
     m_hungUp = true;
     m_changed.notify_all();
+}
+
+void SimPeer::waitForRelease(int line)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_holdReplies)
+        m_changed.wait_for(lock, std::chrono::seconds(3),
+                           [&] { return m_released >= line || m_stopping; });
 }
 
 namespace {

@@ -40,6 +40,12 @@ public:
     bool waitForErrors(int count, int timeoutMs = 5000);
     bool waitForHangUp(int timeoutMs = 5000);
 
+    // From now on the answer to each line of a receipt waits until releaseReply() was called
+    // for that line (or a few seconds passed), so that a test sees what the sender does
+    // before its answer can come. Lines are counted from 1 in one receipt.
+    void holdReplies();
+    void releaseReply(int line);
+
     QByteArray bytes() const;
     std::vector<registersim::Receipt> receipts() const;
     // When the last receipt was complete at the far end (as it is told here).
@@ -54,6 +60,8 @@ public:
     void receiptDone(const registersim::Receipt &receipt);
     void streamError(const QString &message);
     void hungUp();
+    // Before the answer to a line: returns once the test let it go, if it holds the answers.
+    void waitForRelease(int line);
 
     struct FarEnd; // the register and its thread, or the connection to sim-hub
 
@@ -66,5 +74,8 @@ private:
     std::chrono::steady_clock::time_point m_lastReceiptAt{};
     QStringList m_errors;
     bool m_hungUp = false;
+    bool m_holdReplies = false;
+    int m_released = 0; // answers up to this line may go
+    bool m_stopping = false;
     std::unique_ptr<FarEnd> m_far; // last: goes first, and its thread with it
 };

@@ -1,5 +1,6 @@
 #include "SimPeer.h"
 
+#include <algorithm>
 #include <thread>
 
 struct SimPeer::FarEnd
@@ -36,6 +37,9 @@ SimPeer::SimPeer(registersim::Options options) : m_far(std::make_unique<FarEnd>(
     sim.onHangUp = [this](const QString &) {
         hungUp();
     };
+    sim.beforeAnswer = [this](int line) {
+        waitForRelease(line);
+    };
     m_far->thread = std::thread([&sim] { sim.run(); });
 }
 
@@ -46,7 +50,25 @@ SimPeer::~SimPeer()
 
 void SimPeer::stop()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_changed.notify_all();
+    }
     m_far->stop();
+}
+
+void SimPeer::holdReplies()
+{
+    std::lock_guard lock(m_mutex);
+    m_holdReplies = true;
+}
+
+void SimPeer::releaseReply(int line)
+{
+    std::lock_guard lock(m_mutex);
+    m_released = std::max(m_released, line);
+    m_changed.notify_all();
 }
 
 registersim::LineSettings SimPeer::lineSettings() const

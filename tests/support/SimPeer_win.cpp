@@ -150,6 +150,17 @@ SimPeer::~SimPeer()
     stop();
 }
 
+// The hub holds the answers itself: they must wait at the far end, not here.
+void SimPeer::holdReplies()
+{
+    m_far->ask("HOLD\n");
+}
+
+void SimPeer::releaseReply(int line)
+{
+    m_far->send("RELEASE " + QByteArray::number(line) + '\n');
+}
+
 void SimPeer::stop()
 {
     if (m_far->stopped)

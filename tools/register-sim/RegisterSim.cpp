@@ -219,6 +219,8 @@ void RegisterSim::answer()
 {
     if (m_options.noReply)
         return;
+    if (beforeAnswer)
+        beforeAnswer(int(m_protocol.receipt().lines.size()));
     if (m_options.replyDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.replyDelayMs));
     if (m_options.baud > 0) {

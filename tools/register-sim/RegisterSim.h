@@ -64,6 +64,9 @@ public:
     std::function<void(const Receipt &)> onReceipt;
     std::function<void(const QString &)> onError; // a malformed stream
     std::function<void(const QString &)> onHangUp;
+    // Before each answer, with the line's number in its receipt (from 1); it may hold the
+    // answer back.
+    std::function<void(int line)> beforeAnswer;
 
 private:
     void handleByte(std::uint8_t byte, std::chrono::steady_clock::time_point arrival);

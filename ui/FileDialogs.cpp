@@ -1,0 +1,176 @@
+#include "FileDialogs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The columns of the detail view of Qt's own dialog.
+enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
+
+// A size as the dialog shows it: "6 байт", "1,46 КиБ".
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024) {
+        // 1 байт, 2 байта, 5 байт, 11 байт, 22 байта
+        const qint64 ones = bytes % 10;
+        const qint64 tens = bytes % 100 / 10;
+        const bool few = tens != 1 && ones >= 2 && ones <= 4;
+        return QStringLiteral("%1 %2").arg(bytes).arg(few ? QStringLiteral("байта")
+                                                          : QStringLiteral("байт"));
+    }
+    static const std::array<QString, 6> units = {QStringLiteral("КиБ"), QStringLiteral("МиБ"),
+                                                 QStringLiteral("ГиБ"), QStringLiteral("ТиБ"),
+                                                 QStringLiteral("ПиБ"), QStringLiteral("ЭиБ")};
+    double amount = double(bytes) / 1024;
+    std::size_t unit = 0;
+    while (amount >= 1024 && unit + 1 < units.size()) {
+        amount /= 1024;
+        ++unit;
+    }
+    return QLocale().toString(amount, 'f', 2) + QLatin1Char(' ') + units[unit];
+}
+
+// Qt's own dialog writes sizes and dates in the system's locale, whatever the program speaks,
+// and its sizes in the locale's units, which Qt 6.4 has for Russian only in part ("KiB",
+// "0 байты"). Here both are written in Russian.
+class RussianDetails : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files ||
+            (index.column() != SizeColumn && index.column() != DateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == DateColumn)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return files->isDir(source) ? QString() : sizeText(files->size(source));
+    }
+};
+
+QString typeName(const char *mimeType)
+{
+    return QMimeDatabase().mimeTypeForName(QLatin1String(mimeType)).comment();
+}
+
+// Wide enough for the texts a specimen folder shows, and for the column's title.
+void fitColumns(QTreeView *details)
+{
+    QHeaderView *header = details->header();
+    const QFontMetrics metrics(details->font());
+    // The item view's text margin on either side (QCommonStyle).
+    const int margins =
+        2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    const auto fit = [&](int column, const QStringList &samples) {
+        int width = header->sectionSizeHint(column);
+        for (const QString &sample : samples)
+            width = std::max(width, metrics.horizontalAdvance(sample) + margins + 2);
+        header->resizeSection(column, width);
+    };
+    fit(SizeColumn, {sizeText(1023), sizeText(1024 * 1024 - 1), sizeText(qint64(999) << 30)});
+    // What Qt names a folder and the files of a specimen folder: text, other, empty.
+    fit(TypeColumn,
+        {QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), typeName("text/plain"),
+         typeName("application/octet-stream"), typeName("application/x-zerosize")});
+    fit(DateColumn,
+        {QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat)});
+}
+
+// When first shown, and so laid out, the dialog grows as wide as the detail view's columns
+// need, with room for a scroll bar.
+class FitToColumns : public QObject
+{
+public:
+    FitToColumns(QFileDialog *dialog, QTreeView *details)
+        : QObject(dialog), m_dialog(dialog), m_details(details)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            m_dialog->removeEventFilter(this);
+            const QScrollBar *scrollBar = m_details->verticalScrollBar();
+            const int room = scrollBar->isVisible()
+                                 ? 0
+                                 : m_details->style()->pixelMetric(QStyle::PM_ScrollBarExtent,
+                                                                   nullptr, scrollBar);
+            const int missing =
+                m_details->header()->length() + room - m_details->viewport()->width();
+            if (missing > 0) {
+                int width = m_dialog->width() + missing;
+                if (const QScreen *screen = m_dialog->screen())
+                    width = std::min(width, screen->availableGeometry().width());
+                m_dialog->resize(width, m_dialog->height());
+            }
+        }
+        return false;
+    }
+
+private:
+    QFileDialog *m_dialog;
+    QTreeView *m_details;
+};
+
+} // namespace
+
+namespace filedialog {
+
+void prepare(QFileDialog *dialog)
+{
+    // Only Qt's own dialog has the detail view; the desktop's dialog speaks for itself.
+    auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    dialog->setProxyModel(new RussianDetails(dialog));
+    fitColumns(details);
+    new FitToColumns(dialog, details);
+}
+
+void offerName(QFileDialog *dialog, const QString &name)
+{
+    dialog->selectFile(name);
+    // For a name in a folder that does not exist Qt's own dialog stays in its folder and shows
+    // the name without its leading separator, so it would offer a name in the wrong folder.
+    const QFileInfo file(name);
+    if (!file.isAbsolute() || file.dir().exists())
+        return;
+    if (auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        nameField->setText(QDir::toNativeSeparators(name));
+}
+
+void closeLeftoverPopups()
+{
+    // Enter in the name field of Qt's own dialog accepts the dialog while the field's
+    // completion list may still be open. The list is a popup window of its own that outlives
+    // the dialog, and an open popup takes the next click anywhere to close itself.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->hide();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
+}
+
+} // namespace filedialog

@@ -1,0 +1,19 @@
+#pragma once
+
+class QFileDialog;
+class QString;
+
+// What the window adds to its file dialogs. Where the desktop offers a dialog of its own (GTK,
+// the desktop portal) Qt shows that one and these change nothing in it.
+namespace filedialog {
+
+// For Qt's own dialog: sizes and dates in Russian, and columns wide enough to read them.
+void prepare(QFileDialog *dialog);
+
+// Offers name, the file chosen last, when the dialog opens.
+void offerName(QFileDialog *dialog, const QString &name);
+
+// Closes the popups that a closed dialog left open.
+void closeLeftoverPopups();
+
+} // namespace filedialog
