@@ -38,54 +38,30 @@ std::vector<QByteArray> onWire(const QByteArrayList &lines)
     return wire;
 }
 
-Register::~Register()
+bool Register::start(QString *)
 {
-    m_sim.stop();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-bool Register::start(QString *error)
-{
-    if (!m_sim.open(error))
-        return false;
-    m_sim.onReceipt = [this](const registersim::Receipt &receipt) {
-        const auto now = Clock::now();
-        std::lock_guard lock(m_mutex);
-        m_receipt = receipt;
-        m_receivedAt = now;
-        m_changed.notify_all();
-    };
-    m_sim.onError = [this](const QString &message) {
-        std::lock_guard lock(m_mutex);
-        m_errors << message;
-    };
-    m_thread = std::thread([this] { m_sim.run(); });
+    m_peer = std::make_unique<SimPeer>(m_options);
     return true;
 }
 
 bool Register::waitForReceipt(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [this] { return m_receipt.has_value(); });
+    return m_peer->waitForReceipts(1, int(timeout.count()));
 }
 
 registersim::Receipt Register::receipt() const
 {
-    std::lock_guard lock(m_mutex);
-    return *m_receipt;
+    return m_peer->receipts().back();
 }
 
 Clock::time_point Register::receivedAt() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_receivedAt;
+    return m_peer->lastReceiptAt();
 }
 
 QStringList Register::errors() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_errors;
+    return m_peer->errors();
 }
 
 } // namespace bench

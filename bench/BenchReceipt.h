@@ -1,20 +1,18 @@
 #pragma once
 
 // What the benchmarks send: a full receipt of 254 lines of 18 characters, the time the
-// register's line needs for it, and the simulated register that takes it, in a thread of the
-// benchmark at the far end of a pseudo-terminal.
+// register's line needs for it, and the simulated register that takes it: the tests' SimPeer,
+// in a thread of the benchmark at the far end of a pseudo-terminal, or under Wine in sim-hub.
 #include "CommPortDriver.h"
 #include "Kodirowka.h"
 #include "RegisterSim.h"
+#include "SimPeer.h"
 
 #include <QByteArrayList>
 #include <QStringList>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -38,17 +36,17 @@ QByteArrayList specimenLines();
 // The lines as the register receives them: cut to 18 and translated.
 std::vector<QByteArray> onWire(const QByteArrayList &lines);
 
-// The simulated register in a thread of its own, at the master end of a pseudo-terminal.
+// The simulated register at the far end of a serial line of its own.
 class Register
 {
 public:
-    explicit Register(registersim::Options options) : m_sim(options) {}
-    ~Register();
+    explicit Register(registersim::Options options) : m_options(options) {}
     Register(const Register &) = delete;
     Register &operator=(const Register &) = delete;
 
+    // SimPeer ends the program, saying why, when it cannot make the line.
     bool start(QString *error);
-    QString devicePath() const { return m_sim.devicePath(); }
+    QString devicePath() const { return m_peer->devicePath(); }
 
     bool waitForReceipt(std::chrono::milliseconds timeout);
     // Valid after waitForReceipt() said true.
@@ -57,13 +55,8 @@ public:
     QStringList errors() const;
 
 private:
-    registersim::RegisterSim m_sim;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<registersim::Receipt> m_receipt;
-    Clock::time_point m_receivedAt;
-    QStringList m_errors;
-    std::thread m_thread;
+    registersim::Options m_options;
+    std::unique_ptr<SimPeer> m_peer;
 };
 
 } // namespace bench

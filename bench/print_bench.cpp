@@ -1,7 +1,8 @@
 // print-bench: how close the print command comes to the speed of the register's line, and
 // what it costs on the printing side. A full receipt goes through printing::printReceipt and
 // TCommPortDriver to the simulated register on a pseudo-terminal, once with the register paced
-// like a 19200 bit/s line and once unpaced.
+// like a 19200 bit/s line and once unpaced. The Windows build runs under Wine, with the
+// register in sim-hub of the Linux build (tests/wine/run).
 #include "BareFloor.h"
 #include "BenchReceipt.h"
 #include "CommPortDriver.h"
@@ -18,7 +19,11 @@
 #include <optional>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <time.h>
+#endif
 
 namespace {
 
@@ -49,9 +54,19 @@ QString num(double value, int decimals)
 
 double threadCpuSeconds()
 {
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto hundredNs = [](const FILETIME &t) {
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return (hundredNs(kernel) + hundredNs(user)) / 1e7;
+#else
     timespec ts{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+#endif
 }
 
 class Specimen : public printing::SpecimenLines

@@ -10,6 +10,10 @@ qt6-translations-l10n libqt6svg6 libgl-dev libxcb1-dev fonts-dejavu-core"
 TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev
 fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
 openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme"
+# The Windows build (MinGW-w64 with posix threads, as Qt needs), Wine to run it, NSIS for the
+# installer, dpkg-dev for Debian's source packages, xdotool to drive the window under Xvfb.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
+dpkg-dev xdotool"
 
 missing_packages() {
     local pkg
@@ -41,6 +45,47 @@ ensure_packages() {
     apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing
 }
 
+# ZELTIS_JOBS caps the parallel jobs on a machine that others share.
 njobs() {
-    nproc 2>/dev/null || echo 2
+    local n
+    n=$(nproc 2>/dev/null || echo 2)
+    if [ -n "${ZELTIS_JOBS:-}" ] && [ "$ZELTIS_JOBS" -lt "$n" ]; then
+        n=$ZELTIS_JOBS
+    fi
+    echo "$n"
+}
+
+# The address of the Debian archive that this machine installs the release CODENAME's main
+# component from, read from its apt sources (one-line and deb822 forms).
+debian_archive_uri() {
+    local codename=$1
+    {
+        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            awk -v want="$codename" '
+                $1 == "deb" {
+                    i = 2
+                    if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                    uri = $i; suite = $(i + 1)
+                    for (j = i + 2; j <= NF; j++)
+                        if (suite == want && $j == "main") { print uri; exit }
+                }'
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$f" ] || continue
+            awk -v want="$codename" '
+                function flush() {
+                    if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " want " ") &&
+                        (" " comps " ") ~ / main /) {
+                        split(uris, u, " "); print u[1]; found = 1
+                    }
+                    types = uris = suites = comps = ""
+                }
+                /^[ \t]*$/ { flush(); if (found) exit; next }
+                /^#/ { next }
+                tolower($1) == "types:" { $1 = ""; types = substr($0, 2) }
+                tolower($1) == "uris:" { $1 = ""; uris = substr($0, 2) }
+                tolower($1) == "suites:" { $1 = ""; suites = substr($0, 2) }
+                tolower($1) == "components:" { $1 = ""; comps = substr($0, 2) }
+                END { if (!found) flush() }' "$f"
+        done
+    } | head -n1
 }

@@ -54,10 +54,27 @@ namespace {
 
 const QString LoadedText = QStringLiteral("Загружен новый чек.");
 
+// The system's words for an error code, as Qt's file classes give them: errno on Linux, a
+// Windows error code on Windows.
 QString systemReason(int error)
 {
+#ifdef Q_OS_WIN
+    return qt_error_string(error);
+#else
     return QString::fromLocal8Bit(std::strerror(error));
+#endif
 }
+
+// The error codes of the failures below on this system.
+#ifdef Q_OS_WIN
+constexpr int FileMissing = 2;   // ERROR_FILE_NOT_FOUND
+constexpr int FolderMissing = 3; // ERROR_PATH_NOT_FOUND
+constexpr int FileAsFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+constexpr int FileMissing = ENOENT;
+constexpr int FolderMissing = ENOENT;
+constexpr int FileAsFolder = ENOTDIR;
+#endif
 
 // A literal with NULs in it, whole.
 template <qsizetype N> QByteArray bytes(const char (&literal)[N])
@@ -503,6 +520,9 @@ private slots:
     void saveFails();
     void interruptedSaveKeepsOldFile_data();
     void interruptedSaveKeepsOldFile();
+    void nativePaths_data();
+    void nativePaths();
+    void saveOverReadOnlyFile();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void saveOnFullDisk_data();
@@ -556,6 +576,10 @@ void TestFiles::init()
 // folder, which is then opened to everyone (the build tree may not be).
 QString TestFiles::helperFor(bool anotherUser)
 {
+#ifndef LIMITED_SAVE
+    Q_UNUSED(anotherUser);
+    return {};
+#else
     if (!anotherUser)
         return QStringLiteral(LIMITED_SAVE);
     const QString copy = path(QStringLiteral("limited-save"));
@@ -565,6 +589,7 @@ QString TestFiles::helperFor(bool anotherUser)
     QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther |
                                              QFile::ReadOther | QFile::ExeGroup | QFile::ReadGroup);
     return copy;
+#endif
 }
 
 void TestFiles::fromFileBytes_data()
@@ -732,8 +757,8 @@ void TestFiles::saveFails_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("error");
-    QTest::newRow("folder that does not exist") << "нет такой папки/a.chek" << ENOENT;
-    QTest::newRow("file in place of a folder") << "old.chek/a.chek" << ENOTDIR;
+    QTest::newRow("folder that does not exist") << "нет такой папки/a.chek" << FolderMissing;
+    QTest::newRow("file in place of a folder") << "old.chek/a.chek" << FileAsFolder;
 }
 
 void TestFiles::saveFails()
@@ -774,6 +799,9 @@ void TestFiles::interruptedSaveKeepsOldFile_data()
 
 void TestFiles::interruptedSaveKeepsOldFile()
 {
+#ifndef LIMITED_SAVE
+    QSKIP("no file size limit to cut a save short on this system (limited-save is Linux only)");
+#else
     QFETCH(int, limit);
     QFETCH(int, size);
     QFETCH(bool, fits);
@@ -799,6 +827,62 @@ void TestFiles::interruptedSaveKeepsOldFile()
     QCOMPARE(saver.exitCode(), 1);
     QCOMPARE(readAll(target), oldFile);
     QCOMPARE(reason, systemReason(EFBIG));
+#endif
+}
+
+void TestFiles::nativePaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "receipt.chek";
+    QTest::newRow("in a subfolder") << "папка/receipt.chek";
+}
+
+// As the user types them: on Windows with a drive letter and backslashes.
+void TestFiles::nativePaths()
+{
+    QFETCH(QString, name);
+    if (name.contains(QLatin1Char('/')))
+        QVERIFY(QDir(m_dir->path()).mkdir(name.section(QLatin1Char('/'), 0, 0)));
+    const QString native = QDir::toNativeSeparators(QFileInfo(path(name)).absoluteFilePath());
+#ifdef Q_OS_WIN
+    QVERIFY2(native.at(1) == QLatin1Char(':') && native.contains(QLatin1Char('\\')),
+             qPrintable(native));
+#endif
+    Window window;
+    window.edit(QStringLiteral("ИТОГ\n"));
+    window.save(native);
+    QCOMPARE(window.dialogs.names().last(), QStringLiteral("SavedMessage"));
+    QCOMPARE(readAll(path(name)), QByteArray("\xC8\xD2\xCE\xC3\r\n"));
+
+    window.edit(QString());
+    window.load(native);
+    QCOMPARE(window.memo->specimenText(), QStringLiteral("ИТОГ\n"));
+    QCOMPARE(window.status->text(), LoadedText);
+}
+
+void TestFiles::saveOverReadOnlyFile()
+{
+#ifndef Q_OS_WIN
+    QSKIP("on Linux the folder, not the file's own mode, decides whether it may be replaced");
+#else
+    const QString target = path(QStringLiteral("receipt.chek"));
+    const QByteArray oldFile("old specimen\r\n");
+    QVERIFY(writeAll(target, oldFile));
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadUser | QFile::ReadOther));
+    QVERIFY(!QFileInfo(target).isWritable());
+
+    Window window;
+    window.edit(QStringLiteral("ИТОГ"));
+    window.save(target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{QStringLiteral("SaveDialog1"), QStringLiteral("FileErrorDialog")}));
+    const QString message = window.dialogs.last().text;
+    QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    QCOMPARE(readAll(target), oldFile);
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("receipt.chek")});
+#endif
 }
 
 void TestFiles::failedSaveKeepsOldFile_data()
@@ -1271,7 +1355,12 @@ void TestFiles::ownDialogInRussian()
 
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     QCOMPARE(details.value(QStringLiteral("папка")).value(0), QString());
+    // Qt names a folder's type as the system does: "File Folder" on Windows.
+#ifdef Q_OS_WIN
+    QCOMPARE(details.value(QStringLiteral("папка")).value(1), QStringLiteral("Папка с файлами"));
+#else
     QCOMPARE(details.value(QStringLiteral("папка")).value(1), QStringLiteral("Папка"));
+#endif
     for (const auto &[size, shown] : files) {
         const QString name = QStringLiteral("%1.chek").arg(size);
         QCOMPARE(details.value(name).value(0), shown);
@@ -1387,9 +1476,9 @@ void TestFiles::loadFails_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("error");
-    QTest::newRow("missing file") << "нет такого.chek" << ENOENT;
-    QTest::newRow("folder that does not exist") << "нет такой папки/a.chek" << ENOENT;
-    QTest::newRow("file in place of a folder") << "old.chek/a.chek" << ENOTDIR;
+    QTest::newRow("missing file") << "нет такого.chek" << FileMissing;
+    QTest::newRow("folder that does not exist") << "нет такой папки/a.chek" << FolderMissing;
+    QTest::newRow("file in place of a folder") << "old.chek/a.chek" << FileAsFolder;
 }
 
 void TestFiles::loadFails()
@@ -1516,7 +1605,7 @@ void TestFiles::loadRefusesSpecialFile()
                   ? QString()
                   : systemReason(errno);
     else
-        why = makeSpecial(make == QLatin1String("fifo")     ? Special::Fifo
+        why = makeSpecial(make == QLatin1String("fifo") ? Special::Fifo
                           : make == QLatin1String("socket") ? Special::Socket
                                                             : Special::Device,
                           source);

@@ -184,6 +184,8 @@ void TestPrint::portDoesNotOpen()
 
 void TestPrint::portHeldByAnotherOpener()
 {
+    if (runningUnderWine())
+        QSKIP("Wine lets a second opener have a COM port; Windows' serial drivers refuse it");
     SimPeer sim;
     TCommPortDriver holder;
     holder.setPortName(sim.devicePath());

@@ -4,6 +4,8 @@
 #include "PortName.h"
 #include "SimPeer.h"
 
+#include "SystemPorts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -11,13 +13,21 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <termios.h>
 #include <unistd.h>
+#endif
+
+namespace {
+
+constexpr const char *WineSharesPorts =
+    "Wine lets a second opener have a COM port; Windows' serial drivers refuse it";
+
+} // namespace
 
 class TestSerial : public QObject
 {
@@ -40,6 +50,8 @@ private slots:
     void readGivesUpWithoutData();
     void sendFailsWhenFarEndHangsUp();
     void sendGivesUpWhenNothingIsTaken();
+    void systemListsMappedPort();
+    void comNameInAnyCase();
 
 private:
     QTemporaryDir m_dir; // odd files and links to name as ports
@@ -48,6 +60,7 @@ private:
 void TestSerial::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+#ifdef Q_OS_UNIX
     QFile regular(m_dir.filePath(QStringLiteral("regular")));
     QVERIFY(regular.open(QIODevice::WriteOnly));
     regular.write("not a port\n");
@@ -66,6 +79,7 @@ void TestSerial::initTestCase()
     for (const auto &node : nodes)
         ::mknod(QFile::encodeName(m_dir.filePath(QLatin1String(node.name))), S_IFCHR | 0600,
                 ::makedev(node.major, node.minor));
+#endif
 }
 
 void TestSerial::openAppliesLineSettings()
@@ -78,17 +92,15 @@ void TestSerial::openAppliesLineSettings()
     QVERIFY(port.lastOpenError().isEmpty());
     QVERIFY(port.open()); // already open: nothing happens
 
-    const int fd = ::open(sim.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    QVERIFY(fd >= 0);
-    termios tio{};
-    QCOMPARE(::tcgetattr(fd, &tio), 0);
-    ::close(fd);
-    QCOMPARE(::cfgetospeed(&tio), speed_t(B19200));
-    QCOMPARE(::cfgetispeed(&tio), speed_t(B19200));
-    QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
-    QCOMPARE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
-    QCOMPARE(tio.c_iflag & (IXON | IXOFF | INPCK), tcflag_t(0));
-    QCOMPARE(tio.c_lflag & (ECHO | ICANON), tcflag_t(0));
+    // As the far end's driver holds them.
+    const registersim::LineSettings line = sim.lineSettings();
+    QCOMPARE(line.baud, 19200);
+    QCOMPARE(line.dataBits, 8);
+    QVERIFY(!line.parity);
+    QCOMPARE(line.stopBits, 1);
+    QVERIFY(!line.hardwareFlow);
+    QVERIFY(!line.softwareFlow);
+    QVERIFY(line.raw);
 
     port.close();
     QVERIFY(!port.isOpen());
@@ -99,6 +111,18 @@ void TestSerial::openFails_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<OpenFailure::Kind>("kind");
+#ifdef Q_OS_WIN
+    QTest::newRow("COM port that this machine lacks") << "COM250" << OpenFailure::NoSuchDevice;
+    QTest::newRow("COM port in lower case that this machine lacks")
+        << "com249" << OpenFailure::NoSuchDevice;
+    QTest::newRow("no such device") << "\\\\.\\zeltis-no-such-port" << OpenFailure::NoSuchDevice;
+    QTest::newRow("COM1 in Cyrillic letters")
+        << QStringLiteral("СОМ1") << OpenFailure::NoSuchDevice;
+    QTest::newRow("empty name") << "" << OpenFailure::NoName;
+    QTest::newRow("not a serial device") << "NUL" << OpenFailure::NotSerial;
+    // Windows says "access denied" for a folder.
+    QTest::newRow("a folder") << "C:\\windows" << OpenFailure::AccessDenied;
+#else
     const auto in = [this](const char *name) {
         return m_dir.filePath(QLatin1String(name));
     };
@@ -125,15 +149,18 @@ void TestSerial::openFails_data()
     QTest::newRow("/dev/ptmx by another name") << in("ptmx") << OpenFailure::Refused;
     QTest::newRow("virtual console 1 by another name") << in("vt1") << OpenFailure::Refused;
     QTest::newRow("virtual console 63 by another name") << in("vt63") << OpenFailure::Refused;
+#endif
 }
 
 void TestSerial::openFails()
 {
     QFETCH(QString, name);
     QFETCH(OpenFailure::Kind, kind);
+#ifdef Q_OS_UNIX
     if (kind != OpenFailure::NoSuchDevice && kind != OpenFailure::NoName &&
         !QFileInfo::exists(serial::systemLocationForPortName(name)))
         QSKIP("this machine has no such device, and only root can make one");
+#endif
     TCommPortDriver port;
     port.setPortName(name);
     QVERIFY(!port.open());
@@ -146,6 +173,9 @@ void TestSerial::openFails()
 
 void TestSerial::openFailsWithoutPermission()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("a COM port has no rights of its own on Windows: \"access denied\" means it is held");
+#else
     if (!isRoot())
         QSKIP("needs root, to take the rights of another user for a while");
     SimPeer sim; // made by root: the user "nobody" may not open it
@@ -159,10 +189,13 @@ void TestSerial::openFailsWithoutPermission()
     QCOMPARE(port.lastOpenFailure().kind, OpenFailure::AccessDenied);
     QVERIFY(!port.lastOpenFailure().reason.isEmpty());
     QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+#endif
 }
 
 void TestSerial::openIsExclusiveInProcess()
 {
+    if (runningUnderWine())
+        QSKIP(WineSharesPorts);
     SimPeer sim;
     TCommPortDriver first, second;
     first.setPortName(sim.devicePath());
@@ -176,6 +209,8 @@ void TestSerial::openIsExclusiveInProcess()
 
 void TestSerial::openFailsWhileAnotherProgramHoldsIt()
 {
+    if (runningUnderWine())
+        QSKIP(WineSharesPorts);
     SimPeer sim;
     OtherProgram holder(sim.devicePath());
     QCOMPARE(holder.said(), QStringLiteral("open"));
@@ -184,7 +219,9 @@ void TestSerial::openFailsWhileAnotherProgramHoldsIt()
     port.setPortName(sim.devicePath());
     QVERIFY(!port.open());
     QCOMPARE(port.lastOpenFailure().kind, OpenFailure::Busy);
-    QCOMPARE(port.lastOpenFailure().holderPid, holder.pid());
+#ifdef Q_OS_UNIX
+    QCOMPARE(port.lastOpenFailure().holderPid, holder.pid()); // Windows does not say who
+#endif
     QVERIFY(!port.lastOpenError().isEmpty());
 
     QVERIFY(holder.quit());
@@ -209,6 +246,9 @@ void TestSerial::oneLockForEveryNameOfADevice_data()
 // opener, whatever name either typed.
 void TestSerial::oneLockForEveryNameOfADevice()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("links and lock files are Linux matters; a COM port has one name");
+#else
     if (!isRoot())
         QSKIP("needs root, whom the exclusive flag does not stop");
     QFETCH(QString, holderName);
@@ -237,6 +277,7 @@ void TestSerial::oneLockForEveryNameOfADevice()
 
     QVERIFY(holder.quit());
     QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+#endif
 }
 
 void TestSerial::refusesTheControllingTerminal_data()
@@ -259,6 +300,9 @@ void TestSerial::refusesTheControllingTerminal_data()
 // terminal, as if started from a terminal window.
 void TestSerial::refusesTheControllingTerminal()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows programs have no controlling terminal");
+#else
     QFETCH(QString, name);
     QFETCH(QString, said);
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -287,6 +331,7 @@ void TestSerial::refusesTheControllingTerminal()
         }
     });
     QVERIFY2(program.said().startsWith(said), qPrintable(program.said()));
+#endif
 }
 
 void TestSerial::setPortNameWaitsForClose()
@@ -375,6 +420,37 @@ void TestSerial::sendGivesUpWhenNothingIsTaken()
     QVERIFY(sent > 0);
     QVERIFY(!port.deviceFailed());
     port.close();
+}
+
+// Where the test's setting maps a port into the system's own list (under Wine, a COM port in
+// the prefix's registry), the list offers it.
+void TestSerial::systemListsMappedPort()
+{
+    const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
+    if (mapped.isEmpty())
+        QSKIP("no port is mapped into the system's list here (ZELTIS_LISTED_PORT)");
+    QStringList names;
+    for (const serial::SystemPort &port : serial::systemPorts())
+        names << port.name;
+    QVERIFY2(names.contains(mapped), qPrintable(names.join(QLatin1Char(' '))));
+}
+
+// Windows' COM names are the user's to type in either case; from COM10 on they open only
+// through the device namespace, and the simulated register's ports are COM20 and above.
+void TestSerial::comNameInAnyCase()
+{
+#ifndef Q_OS_WIN
+    QSKIP("COM names are Windows'; on Linux COMn stands for /dev/ttyS(n-1)");
+#else
+    SimPeer sim;
+    QVERIFY2(sim.devicePath().mid(3).toInt() >= 10, qPrintable(sim.devicePath()));
+    TCommPortDriver port;
+    port.setPortName(sim.devicePath().toLower());
+    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY(port.sendByte(0) && port.sendByte(0xFF));
+    QVERIFY(sim.waitForReceipts(1));
+    QCOMPARE(sim.bytes(), QByteArray::fromHex("00FF"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSerial)

@@ -493,8 +493,20 @@ void TestWindow::portListOffersDevices()
     QCOMPARE(portField()->currentText(), sim.devicePath());
     for (int i = 0; i < 11; ++i)
         QCOMPARE(portField()->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    QStringList detected;
     for (int i = 11; i < portField()->count(); ++i)
-        QVERIFY(portField()->itemText(i).startsWith('/'));
+        detected << portField()->itemText(i);
+#ifdef Q_OS_WIN
+    // The registry's COM names; one the setting mapped beyond COM11 comes after the eleven.
+    for (const QString &name : detected)
+        QVERIFY2(name.startsWith(QLatin1String("COM")), qPrintable(name));
+    const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
+    if (!mapped.isEmpty())
+        QVERIFY2(detected.contains(mapped), qPrintable(detected.join(' ')));
+#else
+    for (const QString &name : detected)
+        QVERIFY2(name.startsWith('/'), qPrintable(name));
+#endif
     portField()->hidePopup();
     QCOMPARE(portField()->currentText(), sim.devicePath());
 }
@@ -529,6 +541,24 @@ void TestWindow::printFailsToOpen_data()
     QTest::addColumn<QStringList>("doesNotSay");
     const QStringList misleading{QStringLiteral("dialout"), QStringLiteral("блокировки"),
                                  QStringLiteral("locking")};
+#ifdef Q_OS_WIN
+    // The system's own words are in the language of the system.
+    QTest::newRow("no such device")
+        << "COM250"
+        << "" << QStringList{"Такого порта нет.", "Диспетчере устройств", "Система сообщает: "}
+        << misleading + QStringList{"русские"};
+    QTest::newRow("COM1 in Cyrillic letters")
+        << QStringLiteral("СОМ1") << ""
+        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
+        << misleading;
+    QTest::newRow("held by another program")
+        << "%sim"
+        << "held" << QStringList{"Порт занят другой программой.", "Система сообщает: "}
+        << misleading;
+    QTest::newRow("not a serial device")
+        << "NUL"
+        << "" << QStringList{"Это не последовательный порт."} << misleading;
+#else
     QTest::newRow("no such device")
         << "/dev/zeltis-no-such-port"
         << ""
@@ -565,6 +595,7 @@ void TestWindow::printFailsToOpen_data()
     QTest::newRow("/dev/ptmx") << "/dev/ptmx"
                                << "" << QStringList{"Это терминал или консоль системы"}
                                << misleading;
+#endif
 }
 
 void TestWindow::printFailsToOpen()
@@ -573,6 +604,8 @@ void TestWindow::printFailsToOpen()
     QFETCH(QString, setting);
     QFETCH(QStringList, says);
     QFETCH(QStringList, doesNotSay);
+    if (setting == QLatin1String("held") && runningUnderWine())
+        QSKIP("Wine lets a second opener have a COM port; Windows' serial drivers refuse it");
     SimPeer sim;
     name.replace(QLatin1String("%sim"), sim.devicePath());
     std::unique_ptr<OtherProgram> holder;
@@ -963,7 +996,9 @@ void TestWindow::screenshot()
     const QString file =
         dir + QStringLiteral("/window-%1.png").arg(QGuiApplication::platformName());
     QVERIFY(m_form->grab().save(file));
-    qInfo("screenshot: %s", qPrintable(file));
+    qInfo("screenshot: %s (window font %s, editor font %s)", qPrintable(file),
+          qPrintable(QFontInfo(m_form->font()).family()),
+          qPrintable(QFontInfo(memo()->font()).family()));
 }
 
 ZELTIS_GUI_TEST_MAIN(TestWindow)

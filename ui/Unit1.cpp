@@ -40,6 +40,91 @@ const QString LoadedText = QStringLiteral("Загружен новый чек.")
 const QString SavedText = QStringLiteral("Файл  сохранен.");
 const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
 
+#ifdef Q_OS_WIN
+// Every character that a specimen line can show, as the editor shows it; but the soft hyphen
+// and the C1 control that 0x98 stands for, which no font gives an advance.
+QString shownCharacters()
+{
+    QString chars;
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = specimen::charForByte(std::uint8_t(b));
+        if (b != '\r' && b != '\n' && c.category() != QChar::Other_Control &&
+            c.category() != QChar::Other_Format)
+            chars += c;
+    }
+    return chars;
+}
+
+// Whether the font, with whatever stands in for its missing characters, gives each of them
+// the same advance.
+bool evenAdvances(const QFont &font, const QString &chars)
+{
+    const QFontMetricsF metrics(font);
+    const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
+    return std::all_of(chars.begin(), chars.end(), [&](QChar c) {
+        return qFuzzyCompare(metrics.horizontalAdvance(c), column);
+    });
+}
+
+// The design's fonts where this system draws them, otherwise the nearest: for the window
+// Microsoft Sans Serif, the TrueType heir of the bitmap MS Sans Serif, then the system's own;
+// for the editor the first fixed-pitch font that shows every character of a specimen at one
+// advance. Fixedsys, a bitmap font, lacks some of them (the control pictures, and Cyrillic
+// where it is not the Russian one); so do the other fixed-pitch fonts of some systems, and
+// then the editor takes the first that is even at least for the text of a receipt.
+QFont windowsDesignFont(bool fixed, int pixelSize)
+{
+    const QStringList preferred =
+        fixed
+            ? QStringList{QStringLiteral("Fixedsys"), QStringLiteral("Consolas"),
+                          QStringLiteral("Lucida Console"), QStringLiteral("Courier New")}
+            : QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")};
+    const auto font = [pixelSize](const QString &family) {
+        QFont f(family);
+        f.setPixelSize(pixelSize);
+        return f;
+    };
+    // Asking for a family that is not installed gives whatever GDI maps it to; one without
+    // Cyrillic would leave every Russian text to a stand-in.
+    const auto drawn = [](const QFont &f) {
+        return QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0 &&
+               QFontDatabase::writingSystems(f.family()).contains(QFontDatabase::Cyrillic);
+    };
+    if (!fixed) {
+        for (const QString &family : preferred) {
+            if (drawn(font(family)))
+                return font(family);
+        }
+        QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        system.setPixelSize(pixelSize);
+        return system;
+    }
+    QStringList candidates = preferred;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && !candidates.contains(family))
+            candidates << family;
+    }
+    static const QString everything = shownCharacters();
+    QString receiptText = QStringLiteral("ЁёАЯая");
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        receiptText += QChar(c);
+    QString fallback;
+    for (const QString &family : candidates) {
+        const QFont f = font(family);
+        if (!drawn(f))
+            continue;
+        if (evenAdvances(f, everything))
+            return f;
+        if (fallback.isEmpty() && evenAdvances(f, receiptText))
+            fallback = family;
+    }
+    QFont f =
+        fallback.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font(fallback);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+#endif
+
 #ifndef Q_OS_WIN
 // Whether the characters the editor shows in columns are as wide as the digit 0: Latin,
 // Cyrillic and the pictures of control bytes. The guide after column 18 relies on it. A few of
@@ -127,12 +212,7 @@ QFont designFont(QFontDatabase::SystemFont kind, int pixelSize)
 {
     const bool fixed = kind == QFontDatabase::FixedFont;
 #ifdef Q_OS_WIN
-    QFont font(fixed ? QStringLiteral("Fixedsys") : QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
-    // Fixedsys is a bitmap font that newer font back ends may not draw; the editor must be
-    // fixed-pitch whatever stands in.
-    if (fixed && !QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(kind);
+    QFont font = windowsDesignFont(fixed, pixelSize);
 #else
     QFont font = QFontDatabase::systemFont(kind);
 #endif
@@ -263,6 +343,10 @@ QString systemPortAdvice(OpenFailure::Kind kind)
 #ifdef Q_OS_LINUX
         return QStringLiteral("Проверьте имя порта: COM1 - это /dev/ttyS0, адаптер USB - например "
                               "/dev/ttyUSB0.");
+#elif defined(Q_OS_WIN)
+        return QStringLiteral("Проверьте имя порта: COM1, COM2 и так далее. Номер порта "
+                              "адаптера USB виден в Диспетчере устройств, в разделе «Порты (COM "
+                              "и LPT)».");
 #else
         return QStringLiteral("Проверьте имя порта: COM1, COM2 и так далее.");
 #endif

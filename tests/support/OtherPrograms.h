@@ -20,6 +20,8 @@ public:
 #ifdef Q_OS_UNIX
         if (inChild)
             m_process.setChildProcessModifier(inChild);
+#else
+        Q_UNUSED(inChild);
 #endif
         m_process.start(QStringLiteral(PORT_HOLDER), {portName});
         if (m_process.waitForStarted() && m_process.waitForReadyRead(5000))

@@ -2,67 +2,75 @@
 
 #include "CommPortDriver.h"
 
-#include <QTest>
-
 #include <algorithm>
 #include <chrono>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+#ifdef Q_OS_WIN
+bool farEndSeesPortHeld(const QString &device); // SimPeer_win.cpp
+#endif
+
 bool portIsFree(const QString &device)
 {
+#ifdef Q_OS_WIN
+    // Wine would let the second opener have it anyway: ask the far end whether the device is
+    // open.
+    if (runningUnderWine())
+        return !farEndSeesPortHeld(device);
+#endif
     TCommPortDriver other;
     other.setPortName(device);
     return other.open();
 }
 
-SimPeer::SimPeer(registersim::Options options) : m_sim(options)
+bool runningUnderWine()
 {
-    QString error;
-    if (!m_sim.open(&error))
-        qFatal("cannot open a pseudo-terminal: %s", qPrintable(error));
-    m_sim.onBytes = [this](const QByteArray &chunk) {
-        std::lock_guard lock(m_mutex);
-        m_bytes += chunk;
-        m_changed.notify_all();
-    };
-    m_sim.onReceipt = [this](const registersim::Receipt &receipt) {
-        std::lock_guard lock(m_mutex);
-        m_receipts.push_back(receipt);
-        m_changed.notify_all();
-    };
-    m_sim.onError = [this](const QString &message) {
-        std::lock_guard lock(m_mutex);
-        m_errors << message;
-        m_changed.notify_all();
-    };
-    m_sim.onHangUp = [this](const QString &) {
-        std::lock_guard lock(m_mutex);
-        m_hungUp = true;
-        m_changed.notify_all();
-    };
-    m_sim.beforeAnswer = [this](int line) {
-        std::unique_lock lock(m_mutex);
-        if (m_holdReplies)
-            m_changed.wait_for(lock, std::chrono::seconds(3),
-                               [&] { return m_released >= line || m_stopping; });
-    };
-    m_thread = std::thread([this] { m_sim.run(); });
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
-SimPeer::~SimPeer()
+void SimPeer::received(const QByteArray &chunk)
 {
-    stop();
+    std::lock_guard lock(m_mutex);
+    m_bytes += chunk;
+    m_changed.notify_all();
 }
 
-void SimPeer::stop()
+void SimPeer::receiptDone(const registersim::Receipt &receipt)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_changed.notify_all();
-    }
-    m_sim.stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_mutex);
+    m_receipts.push_back(receipt);
+    m_lastReceiptAt = now;
+    m_changed.notify_all();
+}
+
+void SimPeer::streamError(const QString &message)
+{
+    std::lock_guard lock(m_mutex);
+    m_errors << message;
+    m_changed.notify_all();
+}
+
+void SimPeer::hungUp()
+{
+    std::lock_guard lock(m_mutex);
+    m_hungUp = true;
+    m_changed.notify_all();
+}
+
+void SimPeer::waitForRelease(int line)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_holdReplies)
+        m_changed.wait_for(lock, std::chrono::seconds(3),
+                           [&] { return m_released >= line || m_stopping; });
 }
 
 namespace {
@@ -96,19 +104,6 @@ bool SimPeer::waitForHangUp(int timeoutMs)
     return waitFor(m_mutex, m_changed, timeoutMs, [&] { return m_hungUp; });
 }
 
-void SimPeer::holdReplies()
-{
-    std::lock_guard lock(m_mutex);
-    m_holdReplies = true;
-}
-
-void SimPeer::releaseReply(int line)
-{
-    std::lock_guard lock(m_mutex);
-    m_released = std::max(m_released, line);
-    m_changed.notify_all();
-}
-
 QByteArray SimPeer::bytes() const
 {
     std::lock_guard lock(m_mutex);
@@ -119,6 +114,12 @@ std::vector<registersim::Receipt> SimPeer::receipts() const
 {
     std::lock_guard lock(m_mutex);
     return m_receipts;
+}
+
+std::chrono::steady_clock::time_point SimPeer::lastReceiptAt() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReceiptAt;
 }
 
 QStringList SimPeer::errors() const

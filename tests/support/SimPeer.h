@@ -6,23 +6,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Another opener can take the port at once: whoever had it left it closed.
 bool portIsFree(const QString &device);
+// The Windows build runs under Wine, which differs from Windows in places.
+bool runningUnderWine();
 
-// The simulated register running in a thread of the test, at the master end of a real
-// pseudo-terminal. The test opens devicePath() through the program's own serial layer.
+// The simulated register at the far end of a real serial line, which the test opens through
+// the program's own serial layer by devicePath(). On Linux it runs in a thread of the test, at
+// the master end of a pseudo-terminal. Under Wine it runs in sim-hub, a Linux program beside
+// the test, and the line is a COM port that Wine maps to the pseudo-terminal.
 class SimPeer
 {
 public:
     explicit SimPeer(registersim::Options options = {});
     ~SimPeer();
+    SimPeer(const SimPeer &) = delete;
+    SimPeer &operator=(const SimPeer &) = delete;
 
-    QString devicePath() const { return m_sim.devicePath(); }
+    QString devicePath() const { return m_devicePath; }
+    // The line settings the device has now, as the far end sees them.
+    registersim::LineSettings lineSettings() const;
 
     // Waits until at least count receipts have come, or the timeout passes.
     bool waitForReceipts(int count, int timeoutMs = 5000);
@@ -39,20 +48,34 @@ public:
 
     QByteArray bytes() const;
     std::vector<registersim::Receipt> receipts() const;
+    // When the last receipt was complete at the far end (as it is told here).
+    std::chrono::steady_clock::time_point lastReceiptAt() const;
     QStringList errors() const;
-    // Stops the thread; afterwards the getters hold what came before.
+    // Stops the register; the line stays open, but nothing reads it any more. Afterwards the
+    // getters hold what came before.
     void stop();
 
+    // What the far end reports, from its own thread.
+    void received(const QByteArray &chunk);
+    void receiptDone(const registersim::Receipt &receipt);
+    void streamError(const QString &message);
+    void hungUp();
+    // Before the answer to a line: returns once the test let it go, if it holds the answers.
+    void waitForRelease(int line);
+
+    struct FarEnd; // the register and its thread, or the connection to sim-hub
+
 private:
-    registersim::RegisterSim m_sim;
+    QString m_devicePath;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     QByteArray m_bytes;
     std::vector<registersim::Receipt> m_receipts;
+    std::chrono::steady_clock::time_point m_lastReceiptAt{};
     QStringList m_errors;
     bool m_hungUp = false;
     bool m_holdReplies = false;
     int m_released = 0; // answers up to this line may go
     bool m_stopping = false;
-    std::thread m_thread;
+    std::unique_ptr<FarEnd> m_far; // last: goes first, and its thread with it
 };

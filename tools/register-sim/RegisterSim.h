@@ -22,6 +22,21 @@ struct Options
     std::uint8_t reply = 0x06; // the answer byte; the sender does not look at its value
 };
 
+// The line settings of a serial device as its driver holds them.
+struct LineSettings
+{
+    int baud = 0; // output and input speed, when they agree; -1 otherwise
+    int dataBits = 0;
+    bool parity = false; // generated or checked
+    int stopBits = 0;
+    bool hardwareFlow = false; // RTS/CTS
+    bool softwareFlow = false; // XON/XOFF either way
+    bool raw = false;          // no echo, no line editing
+};
+
+// Reads them from a terminal device such as a pseudo-terminal's slave.
+bool readLineSettings(const QString &device, LineSettings &settings, QString *error);
+
 // A simulated register at the master end of a pseudo-terminal. The slave end is the serial
 // device that the program opens. We keep the slave open ourselves, so that the program
 // closing and opening it again between receipts does not hang up the line.
