@@ -31,19 +31,6 @@ TCommPortDriver::~TCommPortDriver()
     close();
 }
 
-void TCommPortDriver::setPortName(const QString &name)
-{
-    if (!isOpen())
-        m_portName = name;
-}
-
-bool TCommPortDriver::fail(OpenFailure::Kind kind, const QString &reason)
-{
-    m_openFailure.kind = kind;
-    m_openFailure.reason = reason;
-    return false;
-}
-
 namespace {
 
 QString systemReason(int error)

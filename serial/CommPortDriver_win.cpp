@@ -18,19 +18,6 @@ TCommPortDriver::~TCommPortDriver()
     close();
 }
 
-void TCommPortDriver::setPortName(const QString &name)
-{
-    if (!isOpen())
-        m_portName = name;
-}
-
-bool TCommPortDriver::fail(OpenFailure::Kind kind, const QString &reason)
-{
-    m_openFailure.kind = kind;
-    m_openFailure.reason = reason;
-    return false;
-}
-
 namespace {
 
 // In Russian where the system has its messages in Russian, otherwise in its own language.

@@ -6,6 +6,7 @@
 #include "SpecimenText.h"
 #include "Startup.h"
 #include "Unit1.h"
+#include "WholeFiles.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -91,18 +92,6 @@ QByteArray everyTextByte()
             all += char(b);
     }
     return all;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 QStringList entries(const QString &folder)

@@ -228,13 +228,7 @@ private slots:
     void screenshot();
 
 private:
-    template <typename T> T *part(const char *name)
-    {
-        T *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no part named %s", name);
-        return found;
-    }
+    template <typename T> T *part(const char *name) { return findPart<T>(m_form.get(), name); }
     TMemo *memo() { return part<TMemo>("Memo1"); }
     QComboBox *portField() { return part<QComboBox>("ComboBox1"); }
     QString panel(int i) { return m_form->statusPanel(i); }

@@ -1,11 +1,13 @@
 // The real window on a real X server, as a user meets it: Xvfb under openbox, xfwm4 or no
 // window manager (tests/x11/x11-session makes the session), driven with xdotool, and checked in
 // what the X server holds (xprop, xwininfo), not in what the widgets believe.
+#include "GuiTestMain.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
 #include "SpecimenText.h"
 #include "Startup.h"
 #include "Unit1.h"
+#include "WholeFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -236,18 +238,6 @@ QPushButton *dialogButton(QWidget *dialog, QDialogButtonBox::StandardButton whic
         }                                                                                          \
     } while (false)
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 } // namespace
 
 class TestX11 : public QObject
@@ -267,13 +257,7 @@ private slots:
     void nativeDialogs();
 
 private:
-    template <typename T> T *part(const char *name)
-    {
-        T *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no part named %s", name);
-        return found;
-    }
+    template <typename T> T *part(const char *name) { return findPart<T>(m_form.get(), name); }
     // Opens a menu item the way a user does: the menu, then the item.
     void chooseMenuItem(const char *item);
     void showForm();

@@ -20,6 +20,15 @@
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
 
+// A part of the window by its object name, as the user sees it; a missing one ends the test.
+template <typename T> T *findPart(const QObject *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no part named %s", name);
+    return found;
+}
+
 // Runs action on the next modal dialog that opens, from inside its exec().
 template <typename Action> void onNextModal(Action action, int timeoutMs = 5000)
 {

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QFont>
+#include <QFontDatabase>
+
+// The window's fonts: the design's "MS Sans Serif" 11 px and "Fixedsys" 15 px where the system
+// draws them, otherwise the nearest it has. The editor's font keeps its columns whatever
+// stands in.
+QFont designFont(QFontDatabase::SystemFont kind, int pixelSize);
