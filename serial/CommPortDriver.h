@@ -65,6 +65,9 @@ public:
 private:
     struct Private; // the system's handle and what goes with it
     bool fail(OpenFailure::Kind kind, const QString &reason);
+    // The system's part of open(): the device exclusively, with every line setting, or false
+    // with m_openFailure filled.
+    bool openDevice(const QString &location);
 
     std::unique_ptr<Private> d;
     QString m_portName;

@@ -1,7 +1,5 @@
 #include "CommPortDriver.h"
 
-#include "PortName.h"
-
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSerialPort>
@@ -183,17 +181,8 @@ void probe(const QString &location, Probe &p)
 
 } // namespace
 
-bool TCommPortDriver::open()
+bool TCommPortDriver::openDevice(const QString &location)
 {
-    if (isOpen())
-        return true;
-    m_openFailure = {};
-    m_deviceFailed = false;
-
-    const QString location = serial::systemLocationForPortName(m_portName);
-    if (location.isEmpty())
-        return fail(OpenFailure::NoName, QString());
-
     Probe device;
     probe(location, device);
     if (device.failure.kind != OpenFailure::None) {

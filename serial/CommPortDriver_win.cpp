@@ -1,7 +1,5 @@
 #include "CommPortDriver.h"
 
-#include "PortName.h"
-
 #include <QRegularExpression>
 
 #include <windows.h>
@@ -65,17 +63,8 @@ OpenFailure::Kind failureKind(DWORD error, bool comPort)
 
 } // namespace
 
-bool TCommPortDriver::open()
+bool TCommPortDriver::openDevice(const QString &location)
 {
-    if (isOpen())
-        return true;
-    m_openFailure = {};
-    m_deviceFailed = false;
-
-    const QString location = serial::systemLocationForPortName(m_portName);
-    if (location.isEmpty())
-        return fail(OpenFailure::NoName, QStringLiteral("Имя порта не задано"));
-
     // "COM10" and above open only through the device namespace; the short ones do as well.
     const bool comPort = isComName(location);
     const QString path = comPort ? QStringLiteral("\\\\.\\") + location : location;
