@@ -1,0 +1,224 @@
+// Input while a receipt goes out, as a user gives it: real clicks and keys through the X server
+// (xdotool), to the window under a window manager (openbox). On Linux the window is Qt's xcb
+// window; under Wine it is the Windows program's window, where input waits in the thread's
+// message queue until the program reads it. Either way what comes during the print is dropped.
+#include "GuiTestMain.h"
+#include "SimPeer.h"
+#include "SpecimenEditor.h"
+#include "Unit1.h"
+#include "UnixScript.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int Deadline = 15000; // ms, for anything the X server, Wine or openbox does
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = Deadline)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    return done();
+}
+
+// The frame's close button of the window named by its caption, as openbox draws it: at the
+// right end of the title bar. Shell lines that click it.
+QString closeButtonClick()
+{
+    return QStringLiteral(
+        "w=$(xdotool search --onlyvisible --name '^ЗЕЛТИС - ПЕЧАТЬ$' | head -n1)\n"
+        "set -- $(xwininfo -id \"$w\" | sed -n 's/^ *Absolute upper-left [XY]: *//p;"
+        " s/^ *Width: *//p')\n"
+        "x=$1 y=$2 width=$3\n"
+        "set -- $(xprop -id \"$w\" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')\n"
+        "xdotool mousemove --sync $((x + width + $2 - 12)) $((y - $3 / 2)) click 1\n");
+}
+
+} // namespace
+
+class TestPrintInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void inputWithoutPrint();
+    void inputDuringPrint_data();
+    void inputDuringPrint();
+
+private:
+    template <typename T> T *part(const char *name) { return findPart<T>(m_form.get(), name); }
+    // Shell lines for one step: "click PART", "type TEXT", "key KEYS", "close".
+    QString step(const QString &step);
+    // Runs the steps as a script beside the test; done() says when it has ended.
+    bool run(const QStringList &steps);
+    bool done() const { return QFile::exists(m_dir->filePath(QStringLiteral("done"))); }
+
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_scripts = 0;
+};
+
+void TestPrintInput::initTestCase()
+{
+    qInfo("platform %s", qPrintable(QGuiApplication::platformName()));
+}
+
+void TestPrintInput::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>(unixscript::folderTemplate());
+    QVERIFY(m_dir->isValid());
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get(), Deadline));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), Deadline));
+    // The window manager places and sizes the window once it has framed it.
+    QTest::qWait(500);
+}
+
+void TestPrintInput::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+        QDir().mkpath(dir);
+        const QString file = dir + QStringLiteral("/printinput-%1-%2.png")
+                                       .arg(QGuiApplication::platformName(),
+                                            QString::fromUtf8(QTest::currentDataTag()));
+        if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
+            qInfo("screenshot: %s", qPrintable(file));
+    }
+    m_form.reset();
+    m_dir.reset();
+}
+
+QString TestPrintInput::step(const QString &step)
+{
+    const QString verb = step.section(QLatin1Char(' '), 0, 0);
+    const QString what = step.section(QLatin1Char(' '), 1);
+    if (verb == QLatin1String("click")) {
+        const auto *widget = part<QWidget>(what.toLatin1().constData());
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        return QStringLiteral("xdotool mousemove --sync %1 %2 click 1\n").arg(at.x()).arg(at.y());
+    }
+    if (verb == QLatin1String("type"))
+        return QStringLiteral("xdotool type --delay 40 '%1'\n").arg(what);
+    if (verb == QLatin1String("key"))
+        return QStringLiteral("xdotool key --delay 40 %1\n").arg(what);
+    if (verb == QLatin1String("close"))
+        return closeButtonClick();
+    qFatal("unknown step %s", qPrintable(step));
+}
+
+bool TestPrintInput::run(const QStringList &steps)
+{
+    const QString marker = unixscript::unixPath(m_dir->filePath(QStringLiteral("done")));
+    QFile::remove(m_dir->filePath(QStringLiteral("done")));
+    QString script = QStringLiteral("exec >>'%1.log' 2>&1\n").arg(marker);
+    for (const QString &s : steps)
+        script += step(s) + QStringLiteral("sleep 0.1\n");
+    script += QStringLiteral("touch '%1'\n").arg(marker);
+    const QString file = m_dir->filePath(QStringLiteral("input-%1.sh").arg(++m_scripts));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(script.toUtf8()) != script.toUtf8().size())
+        return false;
+    out.close();
+    return unixscript::start(file);
+}
+
+// The same input with no print running has its effects: the clicks and keys do reach the
+// window, so that where a print drops them, that is the print's doing.
+void TestPrintInput::inputWithoutPrint()
+{
+    const QString text = part<TMemo>("Memo1")->specimenText();
+    QVERIFY(run({QStringLiteral("click Memo1"), QStringLiteral("key ctrl+Home"),
+                 QStringLiteral("type zz")}));
+    QVERIFY(waitUntil([&] { return done(); }));
+    QVERIFY(waitUntil([&] { return part<TMemo>("Memo1")->specimenText() == "zz" + text; }));
+    QCOMPARE(m_form->statusPanel(1), QStringLiteral("Чек редактируется..."));
+    QVERIFY(run({QStringLiteral("close")}));
+    QVERIFY(waitUntil([&] { return done(); }));
+    QVERIFY2(waitUntil([&] { return !m_form->isVisible(); }), "the close button did not close");
+}
+
+void TestPrintInput::inputDuringPrint_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::newRow("a click on Печать") << QStringList{"click Button1"};
+    QTest::newRow("Space on Печать, which has the focus") << QStringList{"key space"};
+    QTest::newRow("a click on Выход") << QStringList{"click Button2"};
+    QTest::newRow("the frame's close button") << QStringList{"close"};
+    QTest::newRow("typing into the editor")
+        << QStringList{"click Memo1", "key ctrl+Home", "type zz", "key space"};
+    QTest::newRow("all of it") << QStringList{"click Memo1", "type zz", "click Button1",
+                                              "click Button2", "close"};
+}
+
+// To a register that never answers, each line waits out its time: input meanwhile makes no
+// second receipt, closes nothing, changes no text and leaves the print's outcome shown.
+void TestPrintInput::inputDuringPrint()
+{
+    QFETCH(QStringList, input);
+    SimPeer sim({.noReply = true});
+    part<QComboBox>("ComboBox1")->setEditText(sim.devicePath());
+    auto *memo = part<TMemo>("Memo1");
+    const QString text = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n"); // about 4 s
+    memo->setSpecimenText(text);
+    const qsizetype receiptBytes = 1 + 8 * 2 + 1;
+
+    std::atomic<bool> inputDuringPrint = false;
+    std::atomic<bool> started = false;
+    std::thread user([&] {
+        if (!sim.waitForBytes(1, Deadline))
+            return;
+        started = run(input);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < Deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        inputDuringPrint = done() && sim.receipts().empty();
+    });
+    QVERIFY(run({QStringLiteral("click Button1")}));
+    const bool printed = waitUntil([&] { return sim.receipts().size() >= 1; });
+    user.join();
+    QVERIFY2(printed, "the click on Печать did not print");
+    QVERIFY(started);
+    QVERIFY2(inputDuringPrint, "the input came after the print: it did not test the print");
+    // Whatever the print left waiting would be carried out now.
+    QTest::qWait(1500);
+
+    QCOMPARE(sim.receipts().size(), size_t(1));
+    QCOMPARE(sim.bytes().size(), receiptBytes);
+    QVERIFY2(m_form->isVisible(), "the window closed");
+    QCOMPARE(memo->specimenText(), text);
+    QCOMPARE(m_form->statusPanel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
+}
+
+ZELTIS_GUI_TEST_MAIN(TestPrintInput)
+#include "test_printinput.moc"
