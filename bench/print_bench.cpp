@@ -7,6 +7,7 @@
 #include "BenchReceipt.h"
 #include "CommPortDriver.h"
 #include "PrintCommand.h"
+#include "TransferLog.h"
 
 #include <QByteArrayList>
 #include <QCommandLineParser>
@@ -85,7 +86,7 @@ class QuietReporter : public printing::PrintReporter
 public:
     void setStatusPanel(int, const QString &) override {}
     void showLineLimitError(const QString &) override {}
-    void progress(int, int) override {}
+    void progress(int, int, printing::Waiting) override {}
 };
 
 struct Run
@@ -110,10 +111,11 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
     TCommPortDriver port;
     Specimen specimen(lines);
     QuietReporter reporter;
+    static printing::TransferLog log; // always on, as in the program
     const double cpuBefore = threadCpuSeconds();
     const auto start = Clock::now();
     const printing::PrintOutcome outcome =
-        printing::printReceipt(port, reg.devicePath(), specimen, reporter);
+        printing::printReceipt(port, reg.devicePath(), specimen, reporter, &log);
     const auto returned = Clock::now();
     const double cpuAfter = threadCpuSeconds();
 

@@ -5,11 +5,14 @@
 #include "FileDialogs.h"
 #include "FrameExtents.h"
 #include "Kodirowka.h"
+#include "LogWindow.h"
 #include "Messages.h"
 #include "PortField.h"
+#include "PrintInput.h"
 #include "SpecimenEditor.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
+#include "WindowTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,54 +34,12 @@ const QString LoadedText = QStringLiteral("Загружен новый чек.")
 const QString SavedText = QStringLiteral("Файл  сохранен.");
 const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
 
-// While a print runs the window takes no input, but keeps repainting what changes and shows
-// a wait cursor. Input that came meanwhile is dropped, not handled after the print.
-class PrintInProgress : public QObject
-{
-public:
-    PrintInProgress()
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        qApp->installEventFilter(this);
-    }
-    ~PrintInProgress() override
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        qApp->removeEventFilter(this);
-        QApplication::restoreOverrideCursor();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (QApplication::activeModalWidget())
-            return false; // the line-limit dialog takes its OK
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_log(openFailureHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ЗЕЛТИС - ПЕЧАТЬ"));
@@ -171,6 +132,11 @@ void TForm1::createMenu()
     N2->setObjectName(QStringLiteral("N2"));
     N3 = N1->addAction(QStringLiteral("Сохранить"), this, &TForm1::N3Click);
     N3->setObjectName(QStringLiteral("N3"));
+    // A command of the menu bar itself: the log's window is the window's only addition.
+    N4 = menuBar()->addAction(window::text::logMenuItem());
+    N4->setObjectName(QStringLiteral("N4"));
+    N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
 }
 
 void TForm1::createStatusBar()
@@ -283,17 +249,22 @@ void TForm1::showLineLimitError(const QString &text)
     QApplication::restoreOverrideCursor();
 }
 
-void TForm1::progress(int line, int lines)
+void TForm1::progress(int line, int lines, printing::Waiting waiting)
 {
-    setStatusPanel(1, printing::text::progress(line, lines));
+    setStatusPanel(1, printing::text::progress(line, lines, waiting));
+}
+
+bool TForm1::endWaiting()
+{
+    return m_printing && m_printing->escapePressed();
 }
 
 void TForm1::Button1Click()
 {
-    const PrintInProgress busy;
+    const PrintInProgress busy(m_printing);
     TMemo::Lines lines(*Memo1);
     const auto outcome =
-        printing::printReceipt(CommPortDriver1, ComboBox1->currentText(), lines, *this);
+        printing::printReceipt(CommPortDriver1, ComboBox1->currentText(), lines, *this, &m_log);
     m_panels[1]->setToolTip(
         outcome == printing::PrintOutcome::PortNotOpen
             ? openFailureHint(CommPortDriver1.lastOpenFailure(), CommPortDriver1.portName())
@@ -369,6 +340,13 @@ void TForm1::N3Click()
                     this);
     box.setObjectName(QStringLiteral("SavedMessage"));
     box.exec();
+}
+
+void TForm1::N4Click()
+{
+    if (!m_logWindow)
+        m_logWindow = new TransferLogWindow(m_log, this);
+    m_logWindow->showAndRaise();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -113,6 +113,9 @@ void TestPrintInput::cleanup()
                                             QString::fromUtf8(QTest::currentDataTag()));
         if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
             qInfo("screenshot: %s", qPrintable(file));
+        QFile said(m_dir->filePath(QStringLiteral("done.log")));
+        if (said.open(QIODevice::ReadOnly))
+            qInfo("the X tools said: %s", said.readAll().constData());
     }
     m_form.reset();
     m_dir.reset();
@@ -125,7 +128,12 @@ QString TestPrintInput::step(const QString &step)
     if (verb == QLatin1String("click")) {
         const auto *widget = part<QWidget>(what.toLatin1().constData());
         const QPoint at = widget->mapToGlobal(widget->rect().center());
-        return QStringLiteral("xdotool mousemove --sync %1 %2 click 1\n").arg(at.x()).arg(at.y());
+        // Moved onto the part from beside it, as a hand does.
+        return QStringLiteral("xdotool mousemove --sync %1 %2 mousemove --sync %3 %4 click 1\n")
+            .arg(at.x() - 3)
+            .arg(at.y() - 3)
+            .arg(at.x())
+            .arg(at.y());
     }
     if (verb == QLatin1String("type"))
         return QStringLiteral("xdotool type --delay 40 '%1'\n").arg(what);
@@ -169,28 +177,48 @@ void TestPrintInput::inputWithoutPrint()
 
 void TestPrintInput::inputDuringPrint_data()
 {
+    QTest::addColumn<bool>("answering"); // else the register never answers
     QTest::addColumn<QStringList>("input");
-    QTest::newRow("a click on Печать") << QStringList{"click Button1"};
-    QTest::newRow("Space on Печать, which has the focus") << QStringList{"key space"};
-    QTest::newRow("a click on Выход") << QStringList{"click Button2"};
-    QTest::newRow("the frame's close button") << QStringList{"close"};
+    QTest::addColumn<QString>("outcome");
+    const QString silent = QStringLiteral("Чек направлен на печать, но ККМ не ответила.");
+    const QString escaped = QStringLiteral("Чек направлен на печать без ожидания ответа ККМ.");
+    const QStringList all = {"click Memo1", "type zz", "click Button1", "click Button2", "close"};
+    QTest::newRow("a click on Печать") << false << QStringList{"click Button1"} << silent;
+    QTest::newRow("Space on Печать, which has the focus")
+        << false << QStringList{"key space"} << silent;
+    QTest::newRow("a click on Выход") << false << QStringList{"click Button2"} << silent;
+    QTest::newRow("the frame's close button") << false << QStringList{"close"} << silent;
     QTest::newRow("typing into the editor")
-        << QStringList{"click Memo1", "key ctrl+Home", "type zz", "key space"};
-    QTest::newRow("all of it") << QStringList{"click Memo1", "type zz", "click Button1",
-                                              "click Button2", "close"};
+        << false << QStringList{"click Memo1", "key ctrl+Home", "type zz", "key space"} << silent;
+    QTest::newRow("all of it") << false << all << silent;
+    // No long wait for an answer: what came is dropped once the print ends.
+    QTest::newRow("all of it, to a register that answers")
+        << true << all << QStringLiteral("Чек направлен на печать.");
+    // Escape ends the waiting, and passes the same filter as the rest.
+    QTest::newRow("Escape") << false << QStringList{"key Escape"} << escaped;
+    QTest::newRow("all of it, then Escape") << false << all + QStringList{"key Escape"} << escaped;
 }
 
 // To a register that never answers, each line waits out its time: input meanwhile makes no
 // second receipt, closes nothing, changes no text and leaves the print's outcome shown.
+// Escape alone ends the waiting, with the whole receipt sent.
 void TestPrintInput::inputDuringPrint()
 {
+    QFETCH(bool, answering);
     QFETCH(QStringList, input);
-    SimPeer sim({.noReply = true});
+    QFETCH(QString, outcome);
+    const bool escape = input.contains(QStringLiteral("key Escape"));
+    // About 4 s to a register that never answers; 2.6 s at the line's pace to one that does.
+    SimPeer sim(answering ? registersim::Options{.baud = 19200}
+                          : registersim::Options{.noReply = true});
     part<QComboBox>("ComboBox1")->setEditText(sim.devicePath());
     auto *memo = part<TMemo>("Memo1");
-    const QString text = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n"); // about 4 s
+    const int lines = answering ? 254 : 8;
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("%1").arg(i + 1, answering ? 18 : 1, 10, QLatin1Char('0')) + '\n';
     memo->setSpecimenText(text);
-    const qsizetype receiptBytes = 1 + 8 * 2 + 1;
+    const qsizetype receiptBytes = 1 + lines * (1 + (answering ? 18 : 1)) + 1;
 
     std::atomic<bool> inputDuringPrint = false;
     std::atomic<bool> started = false;
@@ -202,7 +230,8 @@ void TestPrintInput::inputDuringPrint()
         clock.start();
         while (!done() && clock.elapsed() < Deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        inputDuringPrint = done() && sim.receipts().empty();
+        // Escape ends the print at once: the log tells that it came in time.
+        inputDuringPrint = done() && (escape || sim.receipts().empty());
     });
     QVERIFY(run({QStringLiteral("click Button1")}));
     const bool printed = waitUntil([&] { return sim.receipts().size() >= 1; });
@@ -215,9 +244,12 @@ void TestPrintInput::inputDuringPrint()
 
     QCOMPARE(sim.receipts().size(), size_t(1));
     QCOMPARE(sim.bytes().size(), receiptBytes);
+    QVERIFY(sim.errors().isEmpty());
     QVERIFY2(m_form->isVisible(), "the window closed");
     QCOMPARE(memo->specimenText(), text);
-    QCOMPARE(m_form->statusPanel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
+    QCOMPARE(m_form->statusPanel(1), outcome);
+    QCOMPARE(m_form->transferLog().size(), 1);
+    QCOMPARE(m_form->transferLog().print(0).waitingEndedAt > 0, escape);
 }
 
 ZELTIS_GUI_TEST_MAIN(TestPrintInput)
