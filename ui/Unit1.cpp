@@ -135,7 +135,7 @@ void TForm1::createMenu()
     // A command of the menu bar itself: the log's window is the window's only addition.
     N4 = menuBar()->addAction(window::text::logMenuItem());
     N4->setObjectName(QStringLiteral("N4"));
-    N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    N4->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
 }
 
