@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+// A pseudo-terminal of Linux's (posix_openpt with O_CLOEXEC, cfmakeraw, cfsetspeed: more than
+// plain POSIX has).
 namespace bench {
 namespace {
 
