@@ -189,8 +189,8 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
                                    : window::text::openDialogCaption());
         dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
         dialog->setNameFilter(window::text::fileFilter());
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->setDefaultSuffix(QString());
+        dialog->setOption(QFileDialog::DontConfirmOverwrite); // saving over a file asks nothing
+        dialog->setDefaultSuffix(QString()); // the name as typed: ".chek" is not added
         filedialog::prepare(dialog);
     }
     return dialog;
@@ -289,7 +289,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    CommPortDriver1.close();
+    CommPortDriver1.close(); // FormClose closes it once more, which does nothing
     close();
 }
 
