@@ -13,8 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-// A pseudo-terminal of Linux's (posix_openpt with O_CLOEXEC, cfmakeraw, cfsetspeed: more than
-// plain POSIX has).
+// Linux's pseudo-terminals, set up with cfmakeraw and cfsetspeed, which plain POSIX lacks.
 namespace bench {
 namespace {
 
