@@ -93,6 +93,7 @@ bool Transfer::send(std::uint8_t value, ByteRole role, int line, std::uint8_t so
 }
 
 // Sends the line's length and its first characters; false as soon as a byte is not taken.
+// One send a byte, never the line or the stream at once: so the register expects it.
 bool Transfer::sendLine(const QByteArray &text, int line)
 {
     const std::uint8_t length = lineLengthOnWire(text.size());
@@ -201,6 +202,8 @@ PrintOutcome Transfer::run(const QString &portName)
     m_log.started(portName, QDateTime::currentDateTime(), Clock::now());
     m_port.setPortName(portName);
     m_port.open();
+    // «СОМ подключен.» before the open is checked, on purpose: a failed open overwrites it at
+    // once, a refused specimen leaves it standing. Panel 0 is written again with the failure.
     m_reporter.setStatusPanel(0, portName);
     m_reporter.setStatusPanel(1, text::connected());
     if (!m_port.isOpen()) {

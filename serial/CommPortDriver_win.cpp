@@ -157,7 +157,7 @@ PortSettings TCommPortDriver::settings() const
     default:
         break;
     }
-    settings.stopBits = dcb.StopBits == TWOSTOPBITS     ? PortSettings::StopBits::Two
+    settings.stopBits = dcb.StopBits == TWOSTOPBITS    ? PortSettings::StopBits::Two
                         : dcb.StopBits == ONE5STOPBITS ? PortSettings::StopBits::OneAndHalf
                                                        : PortSettings::StopBits::One;
     settings.hardwareFlow = dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE;

@@ -249,7 +249,7 @@ void TransferLogWindow::save()
     m_lastSaveName = m_saveDialog->selectedFiles().constFirst();
     const specimen::WriteResult saved = specimen::writeFile(m_lastSaveName, m_log.fileBytes());
     if (!saved.ok) {
-        QMessageBox box(QMessageBox::Critical, window::text::logErrorCaption(),
+        QMessageBox box(QMessageBox::Critical, window::text::errorCaption(),
                         saveFailureText(m_lastSaveName, saved), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("LogSaveErrorDialog"));
         box.exec();

@@ -1,3 +1,4 @@
+// QSerialPort for the line; Linux's device numbers tell the machine's own terminals apart.
 #include "CommPortDriver.h"
 
 #include <QDeadlineTimer>
@@ -264,10 +265,10 @@ int baudRate(speed_t speed)
     {
         speed_t speed;
         int rate;
-    } rates[] = {{B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},
-                 {B150, 150},     {B200, 200},       {B300, 300},       {B600, 600},
-                 {B1200, 1200},   {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
-                 {B9600, 9600},   {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+    } rates[] = {{B50, 50},         {B75, 75},        {B110, 110},     {B134, 134},
+                 {B150, 150},       {B200, 200},      {B300, 300},     {B600, 600},
+                 {B1200, 1200},     {B1800, 1800},    {B2400, 2400},   {B4800, 4800},
+                 {B9600, 9600},     {B19200, 19200},  {B38400, 38400}, {B57600, 57600},
                  {B115200, 115200}, {B230400, 230400}};
     for (const auto &r : rates) {
         if (r.speed == speed)
@@ -307,8 +308,8 @@ PortSettings TCommPortDriver::settings() const
         else
             settings.parity = odd ? PortSettings::Parity::Odd : PortSettings::Parity::Even;
     }
-    settings.stopBits = (tio.c_cflag & CSTOPB) ? PortSettings::StopBits::Two
-                                                : PortSettings::StopBits::One;
+    settings.stopBits =
+        (tio.c_cflag & CSTOPB) ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
     settings.hardwareFlow = tio.c_cflag & CRTSCTS;
     settings.softwareFlow = tio.c_iflag & (IXON | IXOFF);
     return settings;
