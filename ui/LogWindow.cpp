@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -124,12 +125,13 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     m_lines->verticalHeader()->hide();
     // Fixed row heights and column widths: nothing is measured over all rows.
     m_lines->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_lines->verticalHeader()->setDefaultSectionSize(QFontMetrics(logFont()).height() + 4);
-    const QFontMetrics metrics(logFont());
-    const int column = metrics.horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {7, 22, 58, 14};
-    for (int i = 0; i < 4; ++i)
-        m_lines->setColumnWidth(i, widths[i] * column);
+    const QFontMetricsF metrics(logFont());
+    m_lines->verticalHeader()->setDefaultSectionSize(int(std::ceil(metrics.height())) + 4);
+    const int widths[] = {6, 20, 56, 12}; // characters, and two for the margins
+    for (int i = 0; i < 4; ++i) {
+        const qreal width = metrics.horizontalAdvance(QString(widths[i] + 2, QLatin1Char('0')));
+        m_lines->setColumnWidth(i, int(std::ceil(width)));
+    }
     m_lines->horizontalHeader()->setStretchLastSection(true);
 
     m_details = new QPlainTextEdit(this);
@@ -166,7 +168,7 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
-    resize(metrics.horizontalAdvance(QLatin1Char('0')) * 118, 640);
+    resize(int(metrics.horizontalAdvance(QString(118, QLatin1Char('0')))), 640);
 
     connect(m_prints, &QListWidget::currentRowChanged, this, &TransferLogWindow::showPrint);
     connect(saveButton, &QPushButton::clicked, this, &TransferLogWindow::save);
