@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,18 +95,24 @@ void TestPrintEscape::escapeEndsTheWaiting()
     auto *memo = part<TMemo>("Memo1");
     const QString text = memo->specimenText();
     const QByteArray stream = fixtures::initialSpecimenStream();
+    // The events are made here: the first of them makes Qt's input devices, which belong here.
+    std::vector<std::pair<QObject *, QEvent *>> input;
+    if (otherInput) {
+        input.emplace_back(memo, key(Qt::Key_Z, QStringLiteral("z")));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            input.emplace_back(part<QPushButton>("Button1"),
+                               new QMouseEvent(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                               Qt::LeftButton, Qt::NoModifier));
+    }
+    input.emplace_back(memo, key(Qt::Key_Escape));
     std::thread user([&] {
-        if (!sim.waitForBytes(1 + 16 + 1)) // the count, line 1, line 2's length
-            return;
-        if (otherInput) {
-            QCoreApplication::postEvent(memo, key(Qt::Key_Z, QStringLiteral("z")));
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                QCoreApplication::postEvent(part<QPushButton>("Button1"),
-                                            new QMouseEvent(type, QPointF(5, 5), QPointF(5, 5),
-                                                            Qt::LeftButton, Qt::LeftButton,
-                                                            Qt::NoModifier));
+        if (sim.waitForBytes(1 + 16 + 1)) { // the count, line 1, line 2's length
+            for (const auto &[receiver, event] : input)
+                QCoreApplication::postEvent(receiver, event);
+        } else {
+            for (const auto &[receiver, event] : input)
+                delete event;
         }
-        QCoreApplication::postEvent(memo, key(Qt::Key_Escape));
     });
     part<QPushButton>("Button1")->click();
     user.join();
