@@ -269,15 +269,22 @@ bool holdReceipt(TForm1 &form)
         receipt << specimen::decodeLine(line);
     auto *memo = form.findChild<TMemo *>(QStringLiteral("Memo1"));
     memo->setSpecimenText(receipt.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    return memo->specimenLineCount() == bench::Lines;
+    if (memo->specimenLineCount() == bench::Lines)
+        return true;
+    std::fprintf(stderr, "the editor shows the receipt in %d lines, not %d\n",
+                 memo->specimenLineCount(), bench::Lines);
+    return false;
 }
 
 bool printTo(TForm1 &form, const QString &port)
 {
     form.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(port);
     form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
-    return form.transferLog().size() > 0 &&
-           int(form.transferLog().print(0).lines.size()) == bench::Lines;
+    if (form.transferLog().size() > 0 &&
+        int(form.transferLog().print(0).lines.size()) == bench::Lines)
+        return true;
+    std::fprintf(stderr, "the print did not go out whole: %s\n", qPrintable(form.statusPanel(1)));
+    return false;
 }
 
 // The milliseconds from the log's menu item to the end of its window's first paint: a zero
@@ -340,12 +347,18 @@ std::optional<LogTimes> logOpenMs(int runs)
         if (!printTo(form, reg.devicePath()))
             return std::nullopt;
         const std::optional<double> first = openLogMs(form);
+        if (!first) {
+            std::fprintf(stderr, "the log window was not painted\n");
+            return std::nullopt;
+        }
         form.findChild<QWidget *>(QStringLiteral("LogWindow"))->close();
-        if (!first || !printTo(form, reg.devicePath()))
+        if (!printTo(form, reg.devicePath()))
             return std::nullopt;
         const std::optional<double> again = openLogMs(form);
-        if (!again)
+        if (!again) {
+            std::fprintf(stderr, "the log window was not painted\n");
             return std::nullopt;
+        }
         best.first = std::min(best.first, *first);
         best.again = std::min(best.again, *again);
     }
@@ -436,8 +449,10 @@ bool printFigures(TForm1 &form)
 
 int main(int argc, char *argv[])
 {
+#ifdef ZELTIS_OFFSCREEN_BY_DEFAULT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv, qstrcmp(argv[2], "form") == 0);
 
@@ -452,8 +467,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     TForm1 form;
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "the window was not shown\n");
         return 1;
+    }
     auto *memo = form.findChild<TMemo *>(QStringLiteral("Memo1"));
     if (printOnly)
         return printFigures(form) ? 0 : 1;
