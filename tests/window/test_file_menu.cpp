@@ -484,7 +484,7 @@ private:
 
 } // namespace
 
-class TestFiles : public QObject
+class TestFileMenu : public QObject
 {
     Q_OBJECT
 
@@ -555,7 +555,7 @@ private:
     QString helperFor(bool anotherUser);
 };
 
-void TestFiles::init()
+void TestFileMenu::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
@@ -563,7 +563,7 @@ void TestFiles::init()
 
 // The limited-save helper where a user other than root can run it: a copy in the test's
 // folder, which is then opened to everyone (the build tree may not be).
-QString TestFiles::helperFor(bool anotherUser)
+QString TestFileMenu::helperFor(bool anotherUser)
 {
 #ifndef LIMITED_SAVE
     Q_UNUSED(anotherUser);
@@ -581,7 +581,7 @@ QString TestFiles::helperFor(bool anotherUser)
 #endif
 }
 
-void TestFiles::fromFileBytes_data()
+void TestFileMenu::fromFileBytes_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
@@ -599,14 +599,14 @@ void TestFiles::fromFileBytes_data()
                                   << "ИТОГ\nСПАСИБО";
 }
 
-void TestFiles::fromFileBytes()
+void TestFileMenu::fromFileBytes()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
     QCOMPARE(specimen::fromFileBytes(file), text);
 }
 
-void TestFiles::toFileBytes_data()
+void TestFileMenu::toFileBytes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("file");
@@ -624,7 +624,7 @@ void TestFiles::toFileBytes_data()
         << QStringLiteral("\U0001F600b") << QByteArray("?b");
 }
 
-void TestFiles::toFileBytes()
+void TestFileMenu::toFileBytes()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, file);
@@ -633,7 +633,7 @@ void TestFiles::toFileBytes()
 
 // The file dialog does not let a folder through as a name, but the file functions must not
 // take one either.
-void TestFiles::directoryIsNoSpecimenFile()
+void TestFileMenu::directoryIsNoSpecimenFile()
 {
     const QString folder = path(QStringLiteral("folder.chek"));
     QVERIFY(QDir().mkdir(folder));
@@ -651,7 +651,7 @@ void TestFiles::directoryIsNoSpecimenFile()
     QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
-void TestFiles::saveWritesEditorText_data()
+void TestFileMenu::saveWritesEditorText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("file");
@@ -665,7 +665,7 @@ void TestFiles::saveWritesEditorText_data()
                                                    "a\xA0\r\n\xA0");
 }
 
-void TestFiles::saveWritesEditorText()
+void TestFileMenu::saveWritesEditorText()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, file);
@@ -681,7 +681,7 @@ void TestFiles::saveWritesEditorText()
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("receipt.chek")});
 }
 
-void TestFiles::savedMessage()
+void TestFileMenu::savedMessage()
 {
     Window window;
     window.edit(QStringLiteral("ИТОГ"));
@@ -702,7 +702,7 @@ void TestFiles::savedMessage()
     QCOMPARE(window.status->text(), statusBefore);
 }
 
-void TestFiles::initialSpecimenSavedAtOnce()
+void TestFileMenu::initialSpecimenSavedAtOnce()
 {
     Window window;
     const QString target = path(QStringLiteral("initial.chek"));
@@ -717,7 +717,7 @@ void TestFiles::initialSpecimenSavedAtOnce()
     QCOMPARE(file.count('\n'), 11);
 }
 
-void TestFiles::saveWithoutExtension()
+void TestFileMenu::saveWithoutExtension()
 {
     Window window;
     window.save(path(QStringLiteral("receipt")));
@@ -727,7 +727,7 @@ void TestFiles::saveWithoutExtension()
              specimen::toFileBytes(TForm1::initialSpecimen()));
 }
 
-void TestFiles::saveReplacesExistingFile()
+void TestFileMenu::saveReplacesExistingFile()
 {
     const QString target = path(QStringLiteral("receipt.chek"));
     QVERIFY(writeAll(target, QByteArray(4000, 'x')));
@@ -742,7 +742,7 @@ void TestFiles::saveReplacesExistingFile()
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("receipt.chek")});
 }
 
-void TestFiles::saveFails_data()
+void TestFileMenu::saveFails_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("error");
@@ -750,7 +750,7 @@ void TestFiles::saveFails_data()
     QTest::newRow("file in place of a folder") << "old.chek/a.chek" << FileAsFolder;
 }
 
-void TestFiles::saveFails()
+void TestFileMenu::saveFails()
 {
     QFETCH(QString, name);
     QFETCH(int, error);
@@ -774,7 +774,7 @@ void TestFiles::saveFails()
     QCOMPARE(readAll(path(QStringLiteral("old.chek"))), oldFile);
 }
 
-void TestFiles::interruptedSaveKeepsOldFile_data()
+void TestFileMenu::interruptedSaveKeepsOldFile_data()
 {
     // The limit is on the file size: the write of the new file stops there, as on a full disk.
     QTest::addColumn<int>("limit");
@@ -786,7 +786,7 @@ void TestFiles::interruptedSaveKeepsOldFile_data()
     QTest::newRow("everything fits") << 1024 * 1024 << 8192 << true;
 }
 
-void TestFiles::interruptedSaveKeepsOldFile()
+void TestFileMenu::interruptedSaveKeepsOldFile()
 {
 #ifndef LIMITED_SAVE
     QSKIP("no file size limit to cut a save short on this system (limited-save is Linux only)");
@@ -819,7 +819,7 @@ void TestFiles::interruptedSaveKeepsOldFile()
 #endif
 }
 
-void TestFiles::nativePaths_data()
+void TestFileMenu::nativePaths_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("plain") << "receipt.chek";
@@ -827,7 +827,7 @@ void TestFiles::nativePaths_data()
 }
 
 // As the user types them: on Windows with a drive letter and backslashes.
-void TestFiles::nativePaths()
+void TestFileMenu::nativePaths()
 {
     QFETCH(QString, name);
     if (name.contains(QLatin1Char('/')))
@@ -849,7 +849,7 @@ void TestFiles::nativePaths()
     QCOMPARE(window.status->text(), LoadedText);
 }
 
-void TestFiles::saveOverReadOnlyFile()
+void TestFileMenu::saveOverReadOnlyFile()
 {
 #ifndef Q_OS_WIN
     QSKIP("on Linux the folder, not the file's own mode, decides whether it may be replaced");
@@ -874,7 +874,7 @@ void TestFiles::saveOverReadOnlyFile()
 #endif
 }
 
-void TestFiles::failedSaveKeepsOldFile_data()
+void TestFileMenu::failedSaveKeepsOldFile_data()
 {
     QTest::addColumn<bool>("fullDisk");             // else the file size limit is 4096 bytes
     QTest::addColumn<bool>("folderTakesNoNewFile"); // mode 555, and saved by a user, not root
@@ -897,7 +897,7 @@ void TestFiles::failedSaveKeepsOldFile_data()
     QTest::newRow("one name, disk full") << true << false << false << 100 << 6000 << ENOSPC;
 }
 
-void TestFiles::failedSaveKeepsOldFile()
+void TestFileMenu::failedSaveKeepsOldFile()
 {
 #ifndef Q_OS_UNIX
     QSKIP("folder modes, tmpfs and file size limits are Unix settings");
@@ -959,7 +959,7 @@ void TestFiles::failedSaveKeepsOldFile()
 #endif
 }
 
-void TestFiles::saveOnFullDisk_data()
+void TestFileMenu::saveOnFullDisk_data()
 {
     QTest::addColumn<bool>("secondName");
     QTest::newRow("one name, replaced whole") << false;
@@ -967,7 +967,7 @@ void TestFiles::saveOnFullDisk_data()
 }
 
 // What the user sees when the disk is full, on either way of writing.
-void TestFiles::saveOnFullDisk()
+void TestFileMenu::saveOnFullDisk()
 {
 #ifndef Q_OS_UNIX
     QSKIP("tmpfs is a Unix filesystem");
@@ -1008,7 +1008,7 @@ void TestFiles::saveOnFullDisk()
 #endif
 }
 
-void TestFiles::saveKeepsFile_data()
+void TestFileMenu::saveKeepsFile_data()
 {
     QTest::addColumn<int>("saver"); // a user id, or -1 for root
     QTest::addColumn<int>("folderMode");
@@ -1029,7 +1029,7 @@ void TestFiles::saveKeepsFile_data()
     QTest::newRow("folder takes no new file") << User << 0555 << User << User << 0644 << QString();
 }
 
-void TestFiles::saveKeepsFile()
+void TestFileMenu::saveKeepsFile()
 {
 #ifndef Q_OS_UNIX
     QSKIP("owners, groups and links of Unix files");
@@ -1087,7 +1087,7 @@ void TestFiles::saveKeepsFile()
 #endif
 }
 
-void TestFiles::saveRefusesSpecialFile_data()
+void TestFileMenu::saveRefusesSpecialFile_data()
 {
     QTest::addColumn<int>("kind"); // Special
     QTest::addColumn<bool>("throughLink");
@@ -1099,7 +1099,7 @@ void TestFiles::saveRefusesSpecialFile_data()
     QTest::newRow("symbolic link to a FIFO") << int(Special::Fifo) << true << "канал";
 }
 
-void TestFiles::saveRefusesSpecialFile()
+void TestFileMenu::saveRefusesSpecialFile()
 {
 #ifndef Q_OS_UNIX
     QSKIP("FIFOs, sockets and device nodes are Unix files");
@@ -1142,7 +1142,7 @@ void TestFiles::saveRefusesSpecialFile()
 #endif
 }
 
-void TestFiles::fileDialogs_data()
+void TestFileMenu::fileDialogs_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("name");
@@ -1154,7 +1154,7 @@ void TestFiles::fileDialogs_data()
                           << "SaveDialog1" << QFileDialog::AcceptSave << "Сохранить как";
 }
 
-void TestFiles::fileDialogs()
+void TestFileMenu::fileDialogs()
 {
     QFETCH(QString, action);
     QFETCH(QString, name);
@@ -1179,14 +1179,14 @@ void TestFiles::fileDialogs()
     QVERIFY(!seen.confirmsOverwrite);
 }
 
-void TestFiles::dialogOffersLastName_data()
+void TestFileMenu::dialogOffersLastName_data()
 {
     QTest::addColumn<bool>("saving");
     QTest::newRow("load") << false;
     QTest::newRow("save") << true;
 }
 
-void TestFiles::dialogOffersLastName()
+void TestFileMenu::dialogOffersLastName()
 {
     QFETCH(bool, saving);
     const QString chosen = path(QStringLiteral("chosen.chek"));
@@ -1213,14 +1213,14 @@ void TestFiles::dialogOffersLastName()
     QCOMPARE(window.fileDialog.nameField, QStringLiteral("*.chek"));
 }
 
-void TestFiles::cancel_data()
+void TestFileMenu::cancel_data()
 {
     QTest::addColumn<bool>("saving");
     QTest::newRow("load") << false;
     QTest::newRow("save") << true;
 }
 
-void TestFiles::cancel()
+void TestFileMenu::cancel()
 {
     QFETCH(bool, saving);
     const QString file = path(QStringLiteral("a.chek"));
@@ -1247,7 +1247,7 @@ void TestFiles::cancel()
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("a.chek")});
 }
 
-void TestFiles::failedNameOffered_data()
+void TestFileMenu::failedNameOffered_data()
 {
     QTest::addColumn<bool>("saving");
     QTest::newRow("load") << false;
@@ -1256,7 +1256,7 @@ void TestFiles::failedNameOffered_data()
 
 // A name in a folder that does not exist is offered again whole, not as a name in the folder
 // the dialog shows.
-void TestFiles::failedNameOffered()
+void TestFileMenu::failedNameOffered()
 {
     QFETCH(bool, saving);
     const QString missing = path(QStringLiteral("нет такой папки/a.chek"));
@@ -1284,7 +1284,7 @@ void TestFiles::failedNameOffered()
 
 // Qt's own dialog, shown where the desktop offers none: its details in Russian, whatever the
 // system's language, and wide enough to be read.
-void TestFiles::ownDialogInRussian()
+void TestFileMenu::ownDialogInRussian()
 {
     const ProgramSetup program;
     QVERIFY(QDir().mkdir(path(QStringLiteral("папка"))));
@@ -1364,7 +1364,7 @@ void TestFiles::ownDialogInRussian()
     QVERIFY(allColumnsShown);
 }
 
-void TestFiles::load_data()
+void TestFileMenu::load_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
@@ -1374,7 +1374,7 @@ void TestFiles::load_data()
     QTest::newRow("empty file") << QByteArray() << QString();
 }
 
-void TestFiles::load()
+void TestFileMenu::load()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
@@ -1389,14 +1389,14 @@ void TestFiles::load()
     QCOMPARE(readAll(source), file);
 }
 
-void TestFiles::loadSameTextLeavesEditorAlone_data()
+void TestFileMenu::loadSameTextLeavesEditorAlone_data()
 {
     QTest::addColumn<bool>("lineFeedsOnly");
     QTest::newRow("the file just saved") << false;
     QTest::newRow("same text with LF breaks") << true;
 }
 
-void TestFiles::loadSameTextLeavesEditorAlone()
+void TestFileMenu::loadSameTextLeavesEditorAlone()
 {
     QFETCH(bool, lineFeedsOnly);
     const QString file = path(QStringLiteral("a.chek"));
@@ -1424,7 +1424,7 @@ void TestFiles::loadSameTextLeavesEditorAlone()
     QCOMPARE(window.status->text(), LoadedText);
 }
 
-void TestFiles::everyByteSurvivesLoadAndSave_data()
+void TestFileMenu::everyByteSurvivesLoadAndSave_data()
 {
     QTest::addColumn<QByteArray>("file");
     const QByteArray all = everyTextByte();
@@ -1443,7 +1443,7 @@ void TestFiles::everyByteSurvivesLoadAndSave_data()
                                            "a\xA0\r\n\xA0\xA0\r\n\x00\x00\r\n\r\n");
 }
 
-void TestFiles::everyByteSurvivesLoadAndSave()
+void TestFileMenu::everyByteSurvivesLoadAndSave()
 {
     QFETCH(QByteArray, file);
     const QString source = path(QStringLiteral("source.chek"));
@@ -1461,7 +1461,7 @@ void TestFiles::everyByteSurvivesLoadAndSave()
                                                 QString::fromLatin1(saved.toHex(' ')))));
 }
 
-void TestFiles::loadFails_data()
+void TestFileMenu::loadFails_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("error");
@@ -1470,7 +1470,7 @@ void TestFiles::loadFails_data()
     QTest::newRow("file in place of a folder") << "old.chek/a.chek" << FileAsFolder;
 }
 
-void TestFiles::loadFails()
+void TestFileMenu::loadFails()
 {
     QFETCH(QString, name);
     QFETCH(int, error);
@@ -1494,14 +1494,14 @@ void TestFiles::loadFails()
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("old.chek")});
 }
 
-void TestFiles::sizeLimit_data()
+void TestFileMenu::sizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::newRow("at the limit") << specimen::MaxFileSize;
     QTest::newRow("one byte over") << specimen::MaxFileSize + 1;
 }
 
-void TestFiles::sizeLimit()
+void TestFileMenu::sizeLimit()
 {
     QFETCH(qint64, size);
     QByteArray file;
@@ -1536,7 +1536,7 @@ void TestFiles::sizeLimit()
 
 // What a power cut leaves, 1 MiB of NUL bytes, loads at once, and with the wait cursor
 // while the editor takes it; a receipt loads without the cursor flickering.
-void TestFiles::largeFileLoadsUnderWaitCursor_data()
+void TestFileMenu::largeFileLoadsUnderWaitCursor_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("waits");
@@ -1544,7 +1544,7 @@ void TestFiles::largeFileLoadsUnderWaitCursor_data()
     QTest::newRow("a receipt") << QByteArray("\xC8\xD2\xCE\xC3 =1.11\r\n") << false;
 }
 
-void TestFiles::largeFileLoadsUnderWaitCursor()
+void TestFileMenu::largeFileLoadsUnderWaitCursor()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, waits);
@@ -1565,7 +1565,7 @@ void TestFiles::largeFileLoadsUnderWaitCursor()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestFiles::loadRefusesSpecialFile_data()
+void TestFileMenu::loadRefusesSpecialFile_data()
 {
     // A folder cannot be chosen in the dialog; directoryIsNoSpecimenFile has it.
     QTest::addColumn<QString>("make"); // "fifo", "socket", "device" or "null link"
@@ -1580,7 +1580,7 @@ void TestFiles::loadRefusesSpecialFile_data()
                                                 << "устройство";
 }
 
-void TestFiles::loadRefusesSpecialFile()
+void TestFileMenu::loadRefusesSpecialFile()
 {
 #ifndef Q_OS_UNIX
     QSKIP("FIFOs, sockets and device nodes are Unix files");
@@ -1625,7 +1625,7 @@ void TestFiles::loadRefusesSpecialFile()
 #endif
 }
 
-void TestFiles::loadThroughSymbolicLink()
+void TestFileMenu::loadThroughSymbolicLink()
 {
 #ifndef Q_OS_UNIX
     QSKIP("QFile::link makes a shortcut on Windows, not a link the system follows");
@@ -1643,5 +1643,5 @@ void TestFiles::loadThroughSymbolicLink()
 #endif
 }
 
-ZELTIS_GUI_TEST_MAIN(TestFiles)
-#include "test_files.moc"
+ZELTIS_GUI_TEST_MAIN(TestFileMenu)
+#include "test_file_menu.moc"
