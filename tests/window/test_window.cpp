@@ -1,35 +1,33 @@
 // The real window under Qt's offscreen platform (and xcb under Xvfb), driven like a user
-// would: keys, clicks, the clipboard, the simulated register on a pseudo-terminal.
+// would: its parts and their look, the port field, the print button with the simulated register
+// at the far end of a real serial line, the exit. The editor's layout is in tests/editor, the
+// file menu in test_file_menu.cpp.
 #include "CommPortDriver.h"
+#include "FixedPitch.h"
 #include "Fixtures.h"
+#include "FormParts.h"
 #include "GuiTestMain.h"
-#include "Messages.h"
+#include "Modal.h"
 #include "OtherPrograms.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
-#include "SpecimenFile.h"
-#include "SpecimenText.h"
 #include "Startup.h"
+#include "System.h"
 #include "Unit1.h"
+#include "WindowSystem.h"
 
 #include <QAbstractItemView>
-#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -37,140 +35,6 @@
 #include <thread>
 
 namespace {
-
-// The characters of a byte range as the editor shows them.
-QString shownChars(int first, int last)
-{
-    QString chars;
-    for (int b = first; b <= last; ++b)
-        chars += specimen::charForByte(std::uint8_t(b));
-    return chars;
-}
-
-// What the editor shows in columns: the pictures of control bytes, Latin, Cyrillic.
-QString columnChars()
-{
-    return shownChars(0x00, 0x1F) + shownChars(0x20, 0x7F) + shownChars(0xC0, 0xFF) +
-           shownChars(0xA8, 0xA8) + shownChars(0xB8, 0xB8);
-}
-
-// The characters whose advance differs from that of '0', with their advances.
-QString unequalAdvances(const QFont &font, const QString &chars)
-{
-    const QFontMetricsF metrics(font);
-    const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
-    QStringList odd;
-    for (const QChar c : chars) {
-        const qreal advance = metrics.horizontalAdvance(c);
-        if (!qFuzzyCompare(advance, column))
-            odd << QStringLiteral("U+%1 %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(advance);
-    }
-    return odd.join(QStringLiteral(", "));
-}
-
-// A file's bytes with every CR LF, lone CR and lone LF made CR LF: what loading and saving
-// them gives back.
-QByteArray withCrLf(const QByteArray &bytes)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            out += "\r\n";
-        } else {
-            out += bytes[i];
-        }
-    }
-    return out;
-}
-
-// The largest file the window loads, filled with a pattern.
-QByteArray largest(const QByteArray &pattern)
-{
-    QByteArray file;
-    file.reserve(specimen::MaxFileSize);
-    while (file.size() < specimen::MaxFileSize)
-        file += pattern;
-    file.truncate(specimen::MaxFileSize);
-    return file;
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QRandomGenerator random(1251);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(random.bounded(256));
-    return bytes;
-}
-
-// Receipt lines of up to 20 characters, and one in ten of 30 to 60 that the editor wraps.
-QByteArray receiptLines(qsizetype size)
-{
-    const QList<QByteArray> words = {"\xC8\xD2\xCE\xC3",
-                                     "=1.11",
-                                     "\xCA\xC0\xD1\xD1\xC8\xD0",
-                                     "\"\xCE\xC1\xD0\xC0\xC7\xC5\xD6\"",
-                                     "12:00",
-                                     "#0004",
-                                     "123456789000"};
-    QRandomGenerator random(1251);
-    QByteArray file;
-    while (file.size() < size) {
-        const int length = random.bounded(10) == 0 ? 30 + random.bounded(31) : random.bounded(21);
-        QByteArray line;
-        while (line.size() < length)
-            line += words[random.bounded(words.size())] + ' ';
-        file += line.left(length) + "\r\n";
-    }
-    file.truncate(size);
-    return file;
-}
-
-// Every display line of the editor, as it lays its text out to show it; without the last
-// one when it is empty, as the receipt counts them.
-QStringList shownLines(TMemo *memo)
-{
-    QTextDocument *document = memo->document();
-    QStringList shown;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        document->documentLayout()->blockBoundingRect(block); // lays the block out
-        const QTextLayout *layout = block.layout();
-        const QString text = block.text();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            shown << text.mid(line.textStart(), line.textLength());
-        }
-    }
-    if (document->lastBlock().text().isEmpty())
-        shown.removeLast();
-    return shown;
-}
-
-// Where Qt's own word wrap starts each line of a block, at the editor's width and font.
-QList<int> qtWordWrap(TMemo *memo, const QTextBlock &block)
-{
-    QTextLayout layout(block.text(), memo->document()->defaultFont(), memo->viewport());
-    layout.setTextOption(memo->document()->defaultTextOption());
-    const qreal width = block.layout()->lineAt(0).width();
-    QList<int> starts;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        starts << line.textStart();
-    }
-    layout.endLayout();
-    return starts;
-}
-
-QList<int> lineStarts(const QTextBlock &block)
-{
-    QList<int> starts;
-    for (int i = 0; i < block.layout()->lineCount(); ++i)
-        starts << block.layout()->lineAt(i).textStart();
-    return starts;
-}
 
 // What a widget shows when the pointer rests on it.
 QString shownToolTip(QWidget *widget)
@@ -183,7 +47,7 @@ QString shownToolTip(QWidget *widget)
 
 } // namespace
 
-class TestWindow : public QObject
+class TestWindow : public QObject, private FormParts
 {
     Q_OBJECT
 
@@ -193,7 +57,6 @@ private slots:
 
     void startState();
     void layoutAndLook();
-    void fixedFontStandsIn();
     void tabOrder();
     void resizeKeepsParts();
     void choosePortFromList();
@@ -209,50 +72,19 @@ private slots:
     void inputDuringPrintIsDropped();
     void exitButton();
     void windowClose();
-    void lineRule_data();
-    void lineRule();
-    void wrappedLinePrintsAsShown();
-    void countAgreesWithLayout();
-    void worstShapes_data();
-    void worstShapes();
-    void wrapsAsQtDoes_data();
-    void wrapsAsQtDoes();
-    void waitCursor_data();
-    void waitCursor();
-    void largeTextLooksTheSame();
-    void pasteOutsideCp1251_data();
-    void pasteOutsideCp1251();
-    void typeOutsideCp1251();
     void kodirowkaMethod();
     void qtSpeaksRussian();
     void screenshot();
-
-private:
-    template <typename T> T *part(const char *name) { return findPart<T>(m_form.get(), name); }
-    TMemo *memo() { return part<TMemo>("Memo1"); }
-    QComboBox *portField() { return part<QComboBox>("ComboBox1"); }
-    QString panel(int i) { return m_form->statusPanel(i); }
-    void setPort(const QString &text)
-    {
-        portField()->lineEdit()->selectAll();
-        QTest::keyClicks(portField()->lineEdit(), text);
-        QCOMPARE(portField()->currentText(), text);
-    }
-    void clickPrint() { QTest::mouseClick(part<QPushButton>("Button1"), Qt::LeftButton); }
-
-    std::unique_ptr<TForm1> m_form;
 };
 
 void TestWindow::init()
 {
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    showForm();
 }
 
 void TestWindow::cleanup()
 {
-    m_form.reset();
+    closeForm();
 }
 
 void TestWindow::startState()
@@ -318,24 +150,6 @@ void TestWindow::layoutAndLook()
     QCOMPARE(bar->height(), 19);
     QVERIFY(bar->isSizeGripEnabled());
     QCOMPARE(part<QLabel>("StatusBar1Panel0")->width(), 50);
-}
-
-// Where the desktop's fixed-pitch font does not keep the columns, the editor's font does. Under
-// a Chinese or Japanese locale fontconfig's monospace is a CJK font whose Latin letters are
-// proportional (Droid Sans Fallback, which comes with Ghostscript): test_window_cjk_locale runs
-// this there. Where the pictures of control bytes come from another font, they differ from
-// the column by a fraction of a pixel, or by several (FreeSans).
-void TestWindow::fixedFontStandsIn()
-{
-    QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    desktop.setPixelSize(15);
-    const QString desktopOdd = unequalAdvances(desktop, columnChars());
-    if (desktopOdd.isEmpty())
-        QSKIP("the desktop's fixed-pitch font keeps the columns here: nothing to stand in");
-    qInfo("the desktop's %s does not: %s", qPrintable(QFontInfo(desktop).family()),
-          qPrintable(desktopOdd.left(60)));
-    const QString odd = unequalAdvances(memo()->font(), columnChars());
-    QVERIFY2(odd.isEmpty(), qPrintable(QFontInfo(memo()->font()).family() + ": " + odd));
 }
 
 void TestWindow::tabOrder()
@@ -490,17 +304,13 @@ void TestWindow::portListOffersDevices()
     QStringList detected;
     for (int i = 11; i < portField()->count(); ++i)
         detected << portField()->itemText(i);
-#ifdef Q_OS_WIN
-    // The registry's COM names; one the setting mapped beyond COM11 comes after the eleven.
     for (const QString &name : detected)
-        QVERIFY2(name.startsWith(QLatin1String("COM")), qPrintable(name));
+        QVERIFY2(thisSystem::isListedPortName(name), qPrintable(name));
+    // One that the test's setting mapped into the system's list (under Wine, a COM port beyond
+    // COM11) comes after the eleven.
     const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
     if (!mapped.isEmpty())
         QVERIFY2(detected.contains(mapped), qPrintable(detected.join(' ')));
-#else
-    for (const QString &name : detected)
-        QVERIFY2(name.startsWith('/'), qPrintable(name));
-#endif
     portField()->hidePopup();
     QCOMPARE(portField()->currentText(), sim.devicePath());
 }
@@ -533,63 +343,7 @@ void TestWindow::printFailsToOpen_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QStringList>("says"); // %pid: the other program's process id
     QTest::addColumn<QStringList>("doesNotSay");
-    const QStringList misleading{QStringLiteral("dialout"), QStringLiteral("блокировки"),
-                                 QStringLiteral("locking")};
-#ifdef Q_OS_WIN
-    // The system's own words are in the language of the system.
-    QTest::newRow("no such device")
-        << "COM250"
-        << "" << QStringList{"Такого порта нет.", "Диспетчере устройств", "Система сообщает: "}
-        << misleading + QStringList{"русские"};
-    QTest::newRow("COM1 in Cyrillic letters")
-        << QStringLiteral("СОМ1") << ""
-        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
-        << misleading;
-    QTest::newRow("held by another program")
-        << "%sim"
-        << "held" << QStringList{"Порт занят другой программой.", "Система сообщает: "}
-        << misleading;
-    QTest::newRow("not a serial device")
-        << "NUL"
-        << "" << QStringList{"Это не последовательный порт."} << misleading;
-#else
-    QTest::newRow("no such device")
-        << "/dev/zeltis-no-such-port"
-        << ""
-        << QStringList{"Такого порта нет.", "Система сообщает: Нет такого файла или каталога."}
-        << misleading + QStringList{"русские"};
-    QTest::newRow("300-character name")
-        << QString(300, QLatin1Char('x')) << ""
-        << QStringList{"Такого порта нет.", "Система сообщает: Слишком длинное имя файла."}
-        << misleading;
-    QTest::newRow("COM1 in Cyrillic letters")
-        << QStringLiteral("СОМ1") << ""
-        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
-        << misleading;
-    QTest::newRow("held by another program")
-        << "%sim"
-        << "held"
-        << QStringList{"Порт занят другой программой (процесс %pid).",
-                       "Система сообщает: Устройство или ресурс занято."}
-        << misleading;
-#ifdef Q_OS_UNIX
-    QTest::newRow("no permission") << "%sim"
-                                   << "nobody"
-                                   << QStringList{"Нет прав на открытие порта.", "dialout",
-                                                  "Система сообщает: Отказано в доступе."}
-                                   << QStringList{"занят"};
-#endif
-    QTest::newRow("not a serial device")
-        << "/dev/null"
-        << "" << QStringList{"Это не последовательный порт."} << misleading;
-    QTest::newRow("tty, the terminal the program was started from")
-        << "tty"
-        << "" << QStringList{"Это терминал или консоль системы"}
-        << misleading + QStringList{"Система сообщает"};
-    QTest::newRow("/dev/ptmx") << "/dev/ptmx"
-                               << "" << QStringList{"Это терминал или консоль системы"}
-                               << misleading;
-#endif
+    thisSystem::addPrintFailureRows();
 }
 
 void TestWindow::printFailsToOpen()
@@ -617,16 +371,13 @@ void TestWindow::printFailsToOpen()
     } else {
         setPort(name);
     }
-#ifdef Q_OS_UNIX
     if (setting == QLatin1String("nobody")) {
         if (!isRoot())
             QSKIP("needs root, to take the rights of another user for a while");
-        const AsNobody nobody;
-        QVERIFY(nobody.ok());
+        QVERIFY(runAsNobody([this] { clickPrint(); }));
+    } else {
         clickPrint();
-    } else
-#endif
-        clickPrint();
+    }
 
     QCOMPARE(panel(0), name);
     QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
@@ -712,259 +463,6 @@ void TestWindow::windowClose()
     QVERIFY(m_form->close());
     QVERIFY(!m_form->isVisible());
     QVERIFY(portIsFree(sim.devicePath()));
-}
-
-void TestWindow::lineRule_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("empty editor") << "" << QStringList();
-    QTest::newRow("one line without a break") << "abc" << QStringList{"abc"};
-    QTest::newRow("one line with a break") << "abc\n" << QStringList{"abc"};
-    QTest::newRow("only a break is one empty line") << "\n" << QStringList{""};
-    QTest::newRow("empty lines count") << "a\n\nb\n\n" << QStringList{"a", "", "b", ""};
-    QTest::newRow("18 characters fit") << "123456789012345678\n"
-                                       << QStringList{"123456789012345678"};
-}
-
-void TestWindow::lineRule()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, lines);
-    memo()->setSpecimenText(text);
-    QCOMPARE(memo()->specimenLineCount(), lines.size());
-    QCOMPARE(memo()->specimenLines(), lines);
-}
-
-void TestWindow::wrappedLinePrintsAsShown()
-{
-    // Too long for the editor's width: it wraps, and each display line is its own line.
-    const QString longLine = QStringLiteral("ЯБЛОКИ ГРУШИ СЛИВЫ АБРИКОСЫ ПЕРСИКИ 1234567890123");
-    memo()->setSpecimenText(longLine + QStringLiteral("\nКОНЕЦ\n"));
-    const QStringList shown = memo()->specimenLines();
-    QVERIFY2(shown.size() > 2, qPrintable(shown.join('|')));
-    QCOMPARE(shown.mid(0, shown.size() - 1).join(QString()), longLine);
-    QCOMPARE(shown.last(), QStringLiteral("КОНЕЦ"));
-    QCOMPARE(memo()->specimenLineCount(), shown.size());
-
-    SimPeer sim;
-    setPort(sim.devicePath());
-    clickPrint();
-    QVERIFY(sim.waitForReceipts(1));
-    const auto receipt = sim.receipts().front();
-    QCOMPARE(int(receipt.lines.size()), shown.size());
-    QCOMPARE(sim.bytes().at(0), char(shown.size()));
-}
-
-// The count spares laying out lines that plainly fit; near the editor's width it must agree
-// with the editor's own layout, line for line.
-void TestWindow::countAgreesWithLayout()
-{
-    QString text;
-    for (int length = 0; length <= 60; ++length)
-        text += QString(length, QChar(u'Ж')) + QLatin1Char('\n') +
-                QString(length, QLatin1Char('i')) + QLatin1Char('\n');
-    memo()->setSpecimenText(text);
-    const int counted = memo()->specimenLineCount();
-    int laidOut = 0;
-    QTextDocument *document = memo()->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        document->documentLayout()->blockBoundingRect(block); // lays the block out
-        laidOut += block.layout()->lineCount();
-    }
-    QCOMPARE(counted, laidOut - 1); // the last, empty display line is no line
-    QCOMPARE(memo()->specimenLineCount(), counted);
-    QVERIFY(counted > 2 * 61);
-}
-
-// Files of the largest size loaded, in the shapes that cost the editor most: the count must
-// agree with the editor's own layout and the printed lines must be the shown ones, and the
-// text must survive. Before the layout took linear time, the first three took minutes each.
-void TestWindow::worstShapes_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::newRow("one character held down") << largest("\xC6"); // Ж
-    QTest::newRow("NUL bytes, as a power cut leaves") << largest(QByteArray(1, '\0'));
-    QTest::newRow("digits, no break between them") << largest("1234567890");
-    QTest::newRow("a word, then a run") << "\xC8\xD2\xCE\xC3 " + largest("=").mid(5);
-    QTest::newRow("random bytes") << randomBytes(specimen::MaxFileSize);
-    QTest::newRow("0x98, which the layout gives no width") << largest("\x98");
-    QTest::newRow("one line of words") << largest("\xC8\xD2\xCE\xC3 =1.11 #0004 ");
-    QTest::newRow("words too long for a line") << largest(QByteArray(300, 'W') + ' ');
-    QTest::newRow("receipts") << receiptLines(specimen::MaxFileSize);
-}
-
-void TestWindow::worstShapes()
-{
-    QFETCH(QByteArray, file);
-    memo()->setSpecimenText(specimen::fromFileBytes(file));
-    const int counted = memo()->specimenLineCount();
-    const QStringList printed = memo()->specimenLines();
-    const QStringList shown = shownLines(memo());
-    QCOMPARE(counted, shown.size());
-    QCOMPARE(printed.size(), shown.size());
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (printed[i] != shown[i])
-            QCOMPARE(printed[i], shown[i]); // only the first difference, not 40000 lines
-    }
-    QTextDocument *document = memo()->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (int i = 0; i < block.layout()->lineCount(); ++i) {
-            const QTextLine line = block.layout()->lineAt(i);
-            QVERIFY2(line.naturalTextWidth() <= line.width() || line.textLength() == 1,
-                     qPrintable(QStringLiteral("line %1 of block %2 is wider than the editor")
-                                    .arg(i)
-                                    .arg(block.blockNumber())));
-        }
-    }
-    QVERIFY(specimen::toFileBytes(memo()->specimenText()) == withCrLf(file));
-}
-
-// The editor lays long runs out its own way, for speed; every line must still start where
-// Qt's own word wrap starts it, after the text is set and after a key is typed into it.
-void TestWindow::wrapsAsQtDoes_data()
-{
-    QTest::addColumn<QString>("text");
-    const QString run = QString(3000, QChar(u'Ж'));
-    QTest::newRow("a run") << run;
-    QTest::newRow("NUL pictures") << QString(3000, QChar(0x2400));
-    QTest::newRow("a word, then a run") << "ИТОГ " + run + " КОНЕЦ";
-    QTest::newRow("a run, then words") << run + " ИТОГ =1.11 КАССИР 1 СПАСИБО ЗА ПОКУПКУ";
-    QTest::newRow("spaces, then a run") << QString(500, QLatin1Char(' ')) + run;
-    QTest::newRow("a short word, then what may not start a line")
-        << "x " + QString(3000, QLatin1Char('!'));
-    QTest::newRow("hyphens") << QString(3000, QLatin1Char('-'));
-    QTest::newRow("numbers with points") << QStringLiteral("1.2.").repeated(800);
-    QTest::newRow("words a little longer than a line")
-        << (QString(30, QChar(u'Ш')) + QLatin1Char(' ')).repeated(100);
-    QTest::newRow("words twice as long as a line")
-        << (QString(50, QChar(u'Ш')) + QLatin1Char(' ')).repeated(60);
-    QTest::newRow("characters without width in a run")
-        << "x" + QString(3000, QChar(0x98)) + " СЛОВО СЛОВО СЛОВО СЛОВО";
-    QTest::newRow("no-break spaces") << QStringLiteral("ИТОГ\u00A0").repeated(600);
-    QTest::newRow("random bytes") << specimen::fromFileBytes(randomBytes(8192));
-    QTest::newRow("receipts") << specimen::fromFileBytes(receiptLines(8192));
-}
-
-void TestWindow::wrapsAsQtDoes()
-{
-    QFETCH(QString, text);
-    memo()->setSpecimenText(text);
-    for (const bool typed : {false, true}) {
-        QTextDocument *document = memo()->document();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            document->documentLayout()->blockBoundingRect(block); // lays the block out
-            QCOMPARE(lineStarts(block), qtWordWrap(memo(), block));
-        }
-        if (!typed) {
-            QTextCursor middle(document);
-            middle.setPosition(document->characterCount() / 2);
-            memo()->setTextCursor(middle);
-            QTest::keyClick(memo(), Qt::Key_Space);
-            QCOMPARE(memo()->specimenText().size(), text.size() + 1);
-        }
-    }
-}
-
-// Setting or pasting a text large enough to take a noticeable time shows the wait cursor
-// while the editor takes it; a receipt does not make the cursor flicker.
-void TestWindow::waitCursor_data()
-{
-    QTest::addColumn<bool>("paste");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("waits");
-    const QString large = specimen::fromFileBytes(largest(QByteArray(1, '\0')));
-    const QString receipt = TForm1::initialSpecimen();
-    QTest::newRow("1 MiB set") << false << large << true;
-    QTest::newRow("a receipt set") << false << receipt << false;
-    QTest::newRow("1 MiB pasted") << true << large << true;
-    QTest::newRow("a receipt pasted") << true << receipt << false;
-}
-
-void TestWindow::waitCursor()
-{
-    QFETCH(bool, paste);
-    QFETCH(QString, text);
-    QFETCH(bool, waits);
-    memo()->setSpecimenText(QString());
-    QList<int> shapes; // the override cursor whenever the text changed; -1 for none
-    connect(memo(), &QPlainTextEdit::textChanged, this, [&shapes] {
-        const QCursor *cursor = QApplication::overrideCursor();
-        shapes << (cursor ? int(cursor->shape()) : -1);
-    });
-    if (paste) {
-        QGuiApplication::clipboard()->setText(text);
-        QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
-    } else {
-        memo()->setSpecimenText(text);
-    }
-    disconnect(memo(), &QPlainTextEdit::textChanged, this, nullptr);
-    QCOMPARE(memo()->specimenText(), text);
-    QCOMPARE(shapes, QList<int>{waits ? int(Qt::WaitCursor) : -1});
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
-}
-
-// For a large text the editor may lay out with a font that does not search fallback fonts
-// (see SpecimenEditor.cpp); every character it can hold must look just as before.
-void TestWindow::largeTextLooksTheSame()
-{
-    QByteArray everyByte;
-    for (int b = 0; b < 256; ++b) {
-        if (b != '\r' && b != '\n')
-            everyByte += char(b);
-        if (b % 16 == 15)
-            everyByte += "\r\n";
-    }
-    const QString shown = specimen::fromFileBytes(everyByte);
-    memo()->setSpecimenText(specimen::fromFileBytes(largest(QByteArray(1, '\0'))));
-    memo()->setSpecimenText(shown);
-
-    TForm1 fresh; // has only ever held its initial specimen
-    fresh.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-    auto *freshMemo = fresh.findChild<TMemo *>(QStringLiteral("Memo1"));
-    freshMemo->setSpecimenText(shown);
-    for (TMemo *editor : {memo(), freshMemo}) {
-        editor->clearFocus(); // no text cursor in the picture
-        editor->moveCursor(QTextCursor::Start);
-    }
-    const QImage before = freshMemo->viewport()->grab().toImage();
-    const QImage after = memo()->viewport()->grab().toImage();
-    QVERIFY(before.size() == after.size());
-    QVERIFY(before == after);
-}
-
-void TestWindow::pasteOutsideCp1251_data()
-{
-    QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>("held");
-    QTest::newRow("CJK") << QStringLiteral("a中b") << QStringLiteral("a?b");
-    QTest::newRow("emoji is one character") << QStringLiteral("x😀y") << QStringLiteral("x?y");
-    QTest::newRow("Latin with accents") << QStringLiteral("café") << QStringLiteral("caf?");
-    QTest::newRow("code page extras kept") << QStringLiteral("€№«»Ёё") << QStringLiteral("€№«»Ёё");
-    QTest::newRow("tab shown as its picture") << QStringLiteral("a\tb") << QStringLiteral("a␉b");
-    QTest::newRow("CR LF is one break") << QStringLiteral("1\r\n2") << QStringLiteral("1\n2");
-}
-
-void TestWindow::pasteOutsideCp1251()
-{
-    QFETCH(QString, pasted);
-    QFETCH(QString, held);
-    memo()->setSpecimenText(QString());
-    QGuiApplication::clipboard()->setText(pasted);
-    QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(memo()->specimenText(), held);
-}
-
-void TestWindow::typeOutsideCp1251()
-{
-    memo()->setSpecimenText(QString());
-    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_unknown, QStringLiteral("中"),
-                        Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_unknown, QStringLiteral("Ж"), Qt::NoModifier);
-    QTest::keyClick(memo(), Qt::Key_Backspace); // keys that are commands still work
-    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_unknown, QStringLiteral("ё"), Qt::NoModifier);
-    QCOMPARE(memo()->specimenText(), QStringLiteral("?ё"));
 }
 
 void TestWindow::kodirowkaMethod()
