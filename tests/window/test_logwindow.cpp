@@ -1,5 +1,6 @@
 // The transfer log's window, as a technician uses it: opened from the menu bar, reading a print
 // to the simulated register at the far end of a real serial line, saving and copying the log.
+#include "FileMenu.h"
 #include "Fixtures.h"
 #include "GuiTestMain.h"
 #include "Messages.h"
@@ -7,6 +8,8 @@
 #include "SpecimenEditor.h"
 #include "TransferLog.h"
 #include "Unit1.h"
+#include "Unsavable.h"
+#include "WholeFiles.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -67,6 +71,8 @@ private slots:
     void newestFirst();
     void failedOpenAsTheTooltipSays();
     void copiesToTheClipboard();
+    void savesUtf8Text();
+    void failedSaveKeepsOldFile();
     void screenshot();
 
 private:
@@ -244,6 +250,69 @@ void TestLogWindow::copiesToTheClipboard()
     QCOMPARE(copied, m_form->transferLog().text());
     QCOMPARE(hexRowBytes(copied).toHex(' '), sim.bytes().toHex(' '));
     QCOMPARE(part<QLabel>("LogNote")->text(), QStringLiteral("Журнал скопирован в буфер обмена."));
+}
+
+// A text file to mail, through the same safe save as the specimen files.
+void TestLogWindow::savesUtf8Text()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SimPeer sim({.replyDelayMs = 20});
+    print(sim.devicePath());
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+    const QString file = dir.filePath(QStringLiteral("журнал.txt"));
+    DialogLog dialogs;
+    FileDialogSeen seen;
+    answerFileDialog(file, &seen);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+
+    QCOMPARE(dialogs.names(), QStringList{"LogSaveDialog"});
+    QCOMPARE(seen.title, QStringLiteral("Сохранить журнал"));
+    QCOMPARE(seen.mode, QFileDialog::AcceptSave);
+    QCOMPARE(seen.nameFilters, QStringList{"Текстовый файл (*.txt)"});
+    QVERIFY2(seen.nameField.startsWith(QStringLiteral("журнал-обмена-")) &&
+                 seen.nameField.endsWith(QStringLiteral(".txt")),
+             qPrintable(seen.nameField));
+    const QByteArray saved = readAll(file);
+    QCOMPARE(saved, m_form->transferLog().fileBytes());
+    QVERIFY(saved.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(saved.mid(3));
+    QCOMPARE(text.toUtf8(), saved.mid(3)); // UTF-8 throughout
+    QVERIFY(text.contains(QStringLiteral("Чек направлен на печать.")));
+    QCOMPARE(hexRowBytes(QString(text).remove(QLatin1Char('\r'))).toHex(' '),
+             sim.bytes().toHex(' '));
+    QCOMPARE(part<QLabel>("LogNote")->text(),
+             QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
+}
+
+// Where the save cannot replace the old file, it says why, and the old file stays whole.
+void TestLogWindow::failedSaveKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray old = "=== the log saved before\r\n";
+    const UnsavableFile target(dir.path(), old);
+    if (!target.missing().isEmpty())
+        QSKIP(qPrintable(target.missing()));
+    SimPeer sim;
+    print(sim.devicePath());
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+    DialogLog dialogs;
+    FileDialogSeen seen;
+    answerFileDialog(target.path(), &seen);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+
+    QCOMPARE(dialogs.names(), (QStringList{"LogSaveDialog", "LogSaveErrorDialog"}));
+    const ShownDialog error = dialogs.last();
+    QCOMPARE(error.title, QStringLiteral("Ошибка"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QVERIFY2(error.text.contains(QDir::toNativeSeparators(target.path())) &&
+                 error.text.contains(target.reason()),
+             qPrintable(error.text));
+    QCOMPARE(readAll(target.path()), old);
+    QCOMPARE(part<QLabel>("LogNote")->text(), QString());
 }
 
 // The log window as the technician sees it, for the README: a print answered line by line,
