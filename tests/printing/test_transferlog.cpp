@@ -4,13 +4,13 @@
 #include "Cp1251.h"
 #include "Fixtures.h"
 #include "Kodirowka.h"
+#include "LogRows.h"
 #include "Messages.h"
 #include "PrintCommand.h"
 #include "Recording.h"
 #include "SimPeer.h"
 #include "TransferLog.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 using printing::ByteRole;
@@ -43,17 +43,6 @@ QByteArray values(const PrintRecord &print)
     QByteArray bytes;
     for (const printing::SentByte &byte : print.bytes)
         bytes += char(byte.value);
-    return bytes;
-}
-
-// The bytes that the text form's hex rows show, in order.
-QByteArray hexRowBytes(const QString &text)
-{
-    static const QRegularExpression row(QStringLiteral("^[0-9A-F]{4}:((?: [0-9A-F]{2})+)$"),
-                                        QRegularExpression::MultilineOption);
-    QByteArray bytes;
-    for (auto match = row.globalMatch(text); match.hasNext();)
-        bytes += QByteArray::fromHex(match.next().captured(1).toLatin1());
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include "FileMenu.h"
 #include "Fixtures.h"
 #include "GuiTestMain.h"
+#include "LogRows.h"
 #include "Messages.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
@@ -22,24 +23,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
-
-// The bytes that hex rows with offsets show, in order.
-QByteArray hexRowBytes(const QString &text)
-{
-    static const QRegularExpression row(QStringLiteral("^[0-9A-F]{4}:((?: [0-9A-F]{2})+)$"),
-                                        QRegularExpression::MultilineOption);
-    QByteArray bytes;
-    for (auto match = row.globalMatch(text); match.hasNext();)
-        bytes += QByteArray::fromHex(match.next().captured(1).toLatin1());
-    return bytes;
-}
 
 // A stream's line records (the length byte and the characters), each as hex.
 QStringList lineRecords(const QByteArray &stream)
@@ -280,8 +269,7 @@ void TestLogWindow::savesUtf8Text()
     const QString text = QString::fromUtf8(saved.mid(3));
     QCOMPARE(text.toUtf8(), saved.mid(3)); // UTF-8 throughout
     QVERIFY(text.contains(QStringLiteral("Чек направлен на печать.")));
-    QCOMPARE(hexRowBytes(QString(text).remove(QLatin1Char('\r'))).toHex(' '),
-             sim.bytes().toHex(' '));
+    QCOMPARE(hexRowBytes(text).toHex(' '), sim.bytes().toHex(' '));
     QCOMPARE(part<QLabel>("LogNote")->text(),
              QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
 }

@@ -7,6 +7,7 @@
 #include "SpecimenEditor.h"
 #include "Unit1.h"
 #include "UnixScript.h"
+#include "WaitUntil.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,23 +27,6 @@
 namespace {
 
 constexpr int Deadline = 15000; // ms, for anything the X server, Wine or openbox does
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = Deadline)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    poll.start(10);
-    loop.exec();
-    return done();
-}
 
 // The frame's close button of the window named by its caption, as openbox draws it: at the
 // right end of the title bar. Shell lines that click it.
@@ -167,12 +151,14 @@ void TestPrintInput::inputWithoutPrint()
     const QString text = part<TMemo>("Memo1")->specimenText();
     QVERIFY(run({QStringLiteral("click Memo1"), QStringLiteral("key ctrl+Home"),
                  QStringLiteral("type zz")}));
-    QVERIFY(waitUntil([&] { return done(); }));
-    QVERIFY(waitUntil([&] { return part<TMemo>("Memo1")->specimenText() == "zz" + text; }));
+    QVERIFY(waitUntil([&] { return done(); }, Deadline));
+    QVERIFY(
+        waitUntil([&] { return part<TMemo>("Memo1")->specimenText() == "zz" + text; }, Deadline));
     QCOMPARE(m_form->statusPanel(1), QStringLiteral("Чек редактируется..."));
     QVERIFY(run({QStringLiteral("close")}));
-    QVERIFY(waitUntil([&] { return done(); }));
-    QVERIFY2(waitUntil([&] { return !m_form->isVisible(); }), "the close button did not close");
+    QVERIFY(waitUntil([&] { return done(); }, Deadline));
+    QVERIFY2(waitUntil([&] { return !m_form->isVisible(); }, Deadline),
+             "the close button did not close");
 }
 
 void TestPrintInput::inputDuringPrint_data()
@@ -234,7 +220,7 @@ void TestPrintInput::inputDuringPrint()
         inputDuringPrint = done() && (escape || sim.receipts().empty());
     });
     QVERIFY(run({QStringLiteral("click Button1")}));
-    const bool printed = waitUntil([&] { return sim.receipts().size() >= 1; });
+    const bool printed = waitUntil([&] { return sim.receipts().size() >= 1; }, Deadline);
     user.join();
     QVERIFY2(printed, "the click on Печать did not print");
     QVERIFY(started);
