@@ -25,6 +25,10 @@ void addPrintFailureRows()
     QTest::newRow("not a serial device")
         << "NUL"
         << "" << QStringList{"Это не последовательный порт."} << misleading;
+    // A file opens as a port does, and the system has nothing against it: no words of its own.
+    QTest::newRow("a file") << "C:\\windows\\win.ini"
+                            << "" << QStringList{"Это не последовательный порт."}
+                            << misleading + QStringList{"Система сообщает"};
 }
 
 // The registry's COM names.
