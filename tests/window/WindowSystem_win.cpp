@@ -1,5 +1,6 @@
 #include "WindowSystem.h"
 
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 
@@ -48,6 +49,12 @@ FileErrors fileErrors()
 QString folderType()
 {
     return QStringLiteral("Папка с файлами");
+}
+
+// The user's documents.
+QString firstDialogFolder(const QString &)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 // With a drive letter and backslashes.
