@@ -136,6 +136,32 @@ inline QString cyrillicInName(const QString &inLatin)
     return QStringLiteral("В имени порта есть русские буквы. Наберите его латинскими буквами: %1.")
         .arg(inLatin);
 }
+// A port name with spaces before or after it, which the port panel does not show. name is the
+// name as typed; withoutSpaces, where given, the name to type.
+inline QString spaceBeforeName(const QString &name)
+{
+    return QStringLiteral("Имя порта начинается с пробела: «%1».").arg(name);
+}
+inline QString spaceAfterName(const QString &name)
+{
+    return QStringLiteral("Имя порта кончается пробелом: «%1».").arg(name);
+}
+inline QString spaceAroundName(const QString &name)
+{
+    return QStringLiteral("Имя порта начинается и кончается пробелом: «%1».").arg(name);
+}
+inline QString typeWithoutSpaces()
+{
+    return QStringLiteral("Наберите его без пробелов.");
+}
+inline QString typeWithoutSpaces(const QString &withoutSpaces)
+{
+    return QStringLiteral("Наберите его без пробелов: %1.").arg(withoutSpaces);
+}
+inline QString onlySpacesInName()
+{
+    return QStringLiteral("Имя порта состоит из одних пробелов.");
+}
 inline QString systemSays(const QString &reason)
 {
     return QStringLiteral("Система сообщает: %1").arg(reason);

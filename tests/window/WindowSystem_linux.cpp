@@ -62,6 +62,12 @@ QString folderType()
     return QStringLiteral("Папка");
 }
 
+// Where Qt opens it: the working folder, or the one the last dialog was left in.
+QString firstDialogFolder(const QString &qtsChoice)
+{
+    return qtsChoice;
+}
+
 bool typedAsUsersDo(const QString &nativePath)
 {
     return nativePath.startsWith(QLatin1Char('/'));
