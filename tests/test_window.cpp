@@ -569,7 +569,7 @@ void TestWindow::printFailsToOpen_data()
     QTest::newRow("held by another program")
         << "%sim"
         << "held"
-        << QStringList{"Порт занят другой программой (процесс %pid).",
+        << QStringList{"Порт занят другой программой: port-holder (процесс %pid).",
                        "Система сообщает: Устройство или ресурс занято."}
         << misleading;
 #ifdef Q_OS_UNIX

@@ -9,8 +9,9 @@
 //   holder-probe open DEVICE
 //       opens DEVICE through the serial layer, as the print command does, and prints one line
 //       of JSON: {"kind": OpenFailure::Kind, "holderPid", "holders": [{"pid", "name"}],
-//       "unseen"}
+//       "unseen", "hint": the window's tooltip for it}
 #include "CommPortDriver.h"
+#include "FailureTexts.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -83,7 +84,8 @@ int openThroughDriver(const char *device)
     const QJsonObject said{{"kind", int(failure.kind)},
                            {"holderPid", failure.holderPid},
                            {"holders", holders},
-                           {"unseen", failure.unseenProcesses}};
+                           {"unseen", failure.unseenProcesses},
+                           {"hint", openFailureHint(failure, port.portName())}};
     std::printf("%s\n", QJsonDocument(said).toJson(QJsonDocument::Compact).constData());
     waitForEndOfInput();
     return 0;

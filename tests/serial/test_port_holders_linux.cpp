@@ -3,6 +3,8 @@
 // programs are real processes (holder-probe, register-sim); the console is changed only in a
 // private mount namespace of a child.
 #include "CommPortDriver.h"
+#include "FailureTexts.h"
+#include "HolderProbe.h"
 #include "SimPeer.h"
 
 #include <QDir>
@@ -10,18 +12,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <optional>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -30,72 +28,13 @@
 
 namespace {
 
-constexpr uid_t OtherUser = 65534; // nobody, made a member of dialout for these tests
-
-gid_t dialoutGroup()
-{
-    const group *dialout = ::getgrnam("dialout");
-    return dialout ? dialout->gr_gid : 20; // Debian's number
-}
-
-// A program beside the test, optionally as another user in dialout, or prepared in the child
-// before it starts; it runs until its standard input closes.
-class Program
-{
-public:
-    Program(const QString &program, const QStringList &arguments,
-            std::optional<uid_t> user = std::nullopt,
-            const std::function<void()> &inChild = std::function<void()>())
-    {
-        QString run = program;
-        QStringList args = arguments;
-        if (user) {
-            args = QStringList{QStringLiteral("--reuid=%1").arg(*user),
-                               QStringLiteral("--regid=%1").arg(*user),
-                               QStringLiteral("--groups=%1").arg(dialoutGroup()), program} +
-                   args;
-            run = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        }
-        if (inChild)
-            m_process.setChildProcessModifier(inChild);
-        m_process.start(run, args);
-        if (m_process.waitForStarted() && m_process.waitForReadyRead(10000))
-            m_said = QString::fromLocal8Bit(m_process.readLine().trimmed());
-    }
-    ~Program()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    Program(const Program &) = delete;
-    Program &operator=(const Program &) = delete;
-
-    QString said() const { return m_said; }
-    qint64 pid() const { return m_process.processId(); }
-    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-    QString m_said;
-};
-
-// holder-probe hold: another program with the device open.
-std::unique_ptr<Program> holder(const QString &lock, const QString &name, const QString &device,
-                                std::optional<uid_t> user = std::nullopt)
-{
-    return std::make_unique<Program>(QStringLiteral(HOLDER_PROBE),
-                                     QStringList{QStringLiteral("hold"), lock, name, device}, user);
-}
-
 // What holder-probe open said of the port.
 struct Seen
 {
     OpenFailure::Kind kind = OpenFailure::Other;
     QList<PortHolder> holders;
     int unseen = 0;
+    QString hint; // the window's tooltip for it
 };
 
 std::optional<Seen> parseSeen(const QString &line)
@@ -110,6 +49,7 @@ std::optional<Seen> parseSeen(const QString &line)
             {h[QLatin1String("pid")].toInteger(), h[QLatin1String("name")].toString()});
     }
     seen.unseen = said.value(QLatin1String("unseen")).toInt();
+    seen.hint = said.value(QLatin1String("hint")).toString();
     return seen;
 }
 
@@ -127,19 +67,6 @@ QString describe(const QList<PortHolder> &holders)
     return all.join(QStringLiteral(", "));
 }
 
-// The line to the simulated register as a serial port is: root:dialout, 0660.
-void likeASerialPort(const QString &device)
-{
-    const QByteArray path = QFile::encodeName(device);
-    if (::chown(path.constData(), 0, dialoutGroup()) != 0 || ::chmod(path.constData(), 0660) != 0)
-        qFatal("cannot give %s to dialout", path.constData());
-}
-
-bool canRunAsAnotherUser()
-{
-    return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
-}
-
 } // namespace
 
 class TestPortHolders : public QObject
@@ -151,6 +78,7 @@ private slots:
     void heldPortIsRefused();
     void asUserInDialout_data();
     void asUserInDialout();
+    void severalHoldersAreNamed();
     void othersSeeOurClaim();
     void farEndIsNoHolder();
     void kernelConsoleIsRefused_data();
@@ -162,20 +90,25 @@ void TestPortHolders::heldPortIsRefused_data()
     QTest::addColumn<QString>("lock");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<QString>(
+        "advice"); // the way to keep it off the port, if the tooltip knows one
+    const QString modemManager = QStringLiteral("sudo systemctl disable --now ModemManager");
+    const QString brltty = QStringLiteral("sudo apt remove brltty");
     QTest::newRow("no lock") << "none"
-                             << "python3" << false;
+                             << "python3" << false << QString();
     QTest::newRow("flock, as pyserial's exclusive=True") << "flock"
-                                                         << "python3" << false;
+                                                         << "python3" << false << QString();
     QTest::newRow("TIOCEXCL, which root passes") << "excl"
-                                                 << "ModemManager" << false;
-    QTest::newRow("a login on the line: its controlling terminal") << "session"
-                                                                   << "agetty" << false;
+                                                 << "ModemManager" << false << modemManager;
+    QTest::newRow("a login on the line: its controlling terminal")
+        << "session"
+        << "agetty" << false << QString();
     QTest::newRow("another user's, TIOCEXCL") << "excl"
-                                              << "ModemManager" << true;
+                                              << "ModemManager" << true << modemManager;
     QTest::newRow("another user's, no lock") << "none"
-                                             << "brltty" << true;
+                                             << "brltty" << true << brltty;
     QTest::newRow("another user's, flock") << "flock"
-                                           << "python3" << true;
+                                           << "python3" << true << QString();
 }
 
 void TestPortHolders::heldPortIsRefused()
@@ -183,6 +116,7 @@ void TestPortHolders::heldPortIsRefused()
     QFETCH(QString, lock);
     QFETCH(QString, name);
     QFETCH(bool, otherUser);
+    QFETCH(QString, advice);
     if (otherUser && !canRunAsAnotherUser())
         QSKIP("needs root and setpriv, to start the other program as another user");
     SimPeer sim;
@@ -200,6 +134,16 @@ void TestPortHolders::heldPortIsRefused()
     QVERIFY2(names(failure.holders, other->pid(), name), qPrintable(describe(failure.holders)));
     QCOMPARE(failure.holderPid, other->pid());
     QVERIFY(!port.sendByte(0x41));
+    const QString hint = openFailureHint(failure, sim.devicePath());
+    QVERIFY2(hint.startsWith(QStringLiteral("Порт занят другой программой: %1 (процесс %2). "
+                                            "Закройте её")
+                                 .arg(name)
+                                 .arg(other->pid())),
+             qPrintable(hint));
+    QVERIFY2(advice.isEmpty() ? !hint.contains(QLatin1String("sudo")) : hint.contains(advice),
+             qPrintable(hint));
+    QVERIFY2(hint.contains(QStringLiteral("Система сообщает: Устройство или ресурс занято.")),
+             qPrintable(hint));
 
     other.reset();
     QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
@@ -244,15 +188,49 @@ void TestPortHolders::asUserInDialout()
     auto other = holder(lock, QStringLiteral("python3"), sim.devicePath(), holderUser);
     QCOMPARE(other->said(), QStringLiteral("held"));
 
-    Program us(QStringLiteral(HOLDER_PROBE), {QStringLiteral("open"), sim.devicePath()}, OtherUser);
+    LineProgram us(QStringLiteral(HOLDER_PROBE), {QStringLiteral("open"), sim.devicePath()},
+                   OtherUser);
     const std::optional<Seen> seen = parseSeen(us.said());
     QVERIFY2(seen, qPrintable(us.said() + us.errors()));
     QCOMPARE(seen->kind, kind);
     QCOMPARE(names(seen->holders, other->pid(), QStringLiteral("python3")), named);
+    if (kind == OpenFailure::Busy && named) {
+        QVERIFY2(seen->hint.contains(QStringLiteral("python3 (процесс %1)").arg(other->pid())),
+                 qPrintable(seen->hint));
+    }
     if (kind == OpenFailure::Busy && !named) {
         QVERIFY(seen->holders.isEmpty()); // nobody else named in its place
         QVERIFY(seen->unseen > 0);        // and the reason why
+        for (const QString &says :
+             {QStringLiteral("Порт занят другой программой. Закройте её"),
+              QStringLiteral("Какая это программа, узнать не удалось: открытые файлы процессов "
+                             "других пользователей видны только администратору."),
+              QStringLiteral("sudo fuser -v ") + sim.devicePath()})
+            QVERIFY2(seen->hint.contains(says), qPrintable(seen->hint));
+        QVERIFY2(!seen->hint.contains(QLatin1String("процесс ")), qPrintable(seen->hint));
     }
+}
+
+void TestPortHolders::severalHoldersAreNamed()
+{
+    SimPeer sim;
+    const auto first = holder(QStringLiteral("none"), QStringLiteral("python3"), sim.devicePath());
+    const auto second =
+        holder(QStringLiteral("excl"), QStringLiteral("ModemManager"), sim.devicePath());
+    QCOMPARE(first->said(), QStringLiteral("held"));
+    QCOMPARE(second->said(), QStringLiteral("held"));
+    TCommPortDriver port;
+    port.setPortName(sim.devicePath());
+    QVERIFY(!port.open());
+    const OpenFailure &failure = port.lastOpenFailure();
+    QCOMPARE(failure.holders.size(), 2);
+    const QString hint = openFailureHint(failure, sim.devicePath());
+    for (const QString &says : {QStringLiteral("Порт заняли другие программы: "),
+                                QStringLiteral("python3 (процесс %1)").arg(first->pid()),
+                                QStringLiteral("ModemManager (процесс %1)").arg(second->pid()),
+                                QStringLiteral("Закройте их и нажмите «Печать» снова."),
+                                QStringLiteral("sudo systemctl disable --now ModemManager")})
+        QVERIFY2(hint.contains(says), qPrintable(hint));
 }
 
 // While the port is ours, a program that asks for it with flock, as pyserial's exclusive=True
@@ -280,7 +258,7 @@ void TestPortHolders::othersSeeOurClaim()
 // is named alone.
 void TestPortHolders::farEndIsNoHolder()
 {
-    Program sim(QStringLiteral(REGISTER_SIM), {QStringLiteral("--count"), QStringLiteral("1")});
+    LineProgram sim(QStringLiteral(REGISTER_SIM), {QStringLiteral("--count"), QStringLiteral("1")});
     const QString device = sim.said();
     QVERIFY2(device.startsWith(QLatin1String("/dev/pts/")), qPrintable(device));
     TCommPortDriver port;
@@ -370,7 +348,7 @@ void TestPortHolders::kernelConsoleIsRefused()
 
     const QByteArray ourTty = QFile::encodeName(tty);
     const QByteArray line = QFile::encodeName(pty);
-    Program child(
+    LineProgram child(
         QStringLiteral(HOLDER_PROBE), {QStringLiteral("open"), fill(name)}, std::nullopt,
         [ourTty, line, overTtyS0] {
             const auto fail = [](const char *message) {
