@@ -123,9 +123,9 @@ std::optional<dev_t> controllingTerminal(int procFd, const char *pid)
                      unsigned((tty & 0xff) | ((tty >> 12) & 0xfff00)));
 }
 
-// Calls visit with the name of each entry of a folder but "." and "..". getdents64 itself:
-// opendir would add a stat, a fcntl and an allocation for each process of the machine, a fifth
-// of the time of the whole search.
+// Calls visit with the name of each entry of a folder but "." and "..", until it says false.
+// getdents64 itself: opendir would add a stat, a fcntl and an allocation for each process of
+// the machine, a fifth of the time of the whole search.
 template <typename Visit> void forEachEntry(int dirFd, Visit visit)
 {
     alignas(dirent64) char buffer[8192];
@@ -136,8 +136,8 @@ template <typename Visit> void forEachEntry(int dirFd, Visit visit)
         for (ssize_t at = 0; at < got;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
             at += entry->d_reclen;
-            if (entry->d_name[0] != '.')
-                visit(entry->d_name);
+            if (entry->d_name[0] != '.' && !visit(entry->d_name))
+                return;
         }
     }
 }
@@ -189,18 +189,19 @@ void scanDescriptors(const struct stat &device, OpenFailure &failure)
             char target[16];
             const ssize_t n = ::readlinkat(fdDir, fd, target, sizeof target);
             if (n < 0) {
-                hidden = hidden || denied(errno);
-                return;
+                hidden = denied(errno); // and so is every other descriptor of the process
+                return !hidden;
             }
             if (n < 5 || std::memcmp(target, "/dev/", 5) != 0)
-                return;
+                return true;
             struct stat st;
             if (::fstatat(fdDir, fd, &st, 0) != 0 || !S_ISCHR(st.st_mode))
-                return;
+                return true;
             if (st.st_rdev == device.st_rdev)
                 holds = true;
             else if (pty && isPtyMaster(st.st_rdev))
                 farEnd = farEnd || masterIndex(procFd, process->d_name, fd) == *pty;
+            return true;
         });
         ::close(fdDir);
         // The program at the master side of a pseudo-terminal is the line's far end (the
