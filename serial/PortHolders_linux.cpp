@@ -219,7 +219,9 @@ void scanDescriptors(const struct stat &device, OpenFailure &failure)
 
 // Locks on the device's node, of every kind, from /proc/locks: whoever holds one has the device
 // open and claims it. A lock of a process we cannot name (another pid namespace, an open file
-// description lock) still counts. True when there is any.
+// description lock) still counts. True when there is any. Read only once a lock is known to be
+// there: reading /proc/locks stops every lock of the machine for an RCU grace period, which
+// took 10 to 35 ms here while the machine was busy.
 bool scanLocks(const struct stat &device, bool skipOwn, OpenFailure &failure)
 {
     const QByteArray where = QByteArray::number(major(device.st_dev), 16).rightJustified(2, '0') +
@@ -273,7 +275,18 @@ bool claimDevice(int fd, const struct stat &device, OpenFailure &failure)
     while (result != 0 && errno == EINTR);
     // Any other failure (a file system without flock) leaves the port unclaimed, not refused.
     bool busy = result != 0 && errno == EWOULDBLOCK;
-    busy = scanLocks(device, result == 0, found) || busy;
+    // A record lock (fcntl, which some serial tools take) tells its holder at once; an open
+    // file description lock says -1.
+    struct flock record = {};
+    record.l_type = F_WRLCK;
+    record.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &record) == 0 && record.l_type != F_UNLCK) {
+        busy = true;
+        if (record.l_pid > 0)
+            addHolder(found, record.l_pid);
+    }
+    if (busy)
+        scanLocks(device, result == 0, found); // who holds the flock
     scanDescriptors(device, found);
     if (!busy && found.holders.isEmpty())
         return true;

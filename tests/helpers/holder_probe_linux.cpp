@@ -1,10 +1,11 @@
 // Another program at a serial device, for the tests of who holds a port. Either end waits
 // until its standard input closes.
 //
-//   holder-probe hold none|flock|excl|session NAME DEVICE
+//   holder-probe hold none|flock|record|excl|session NAME DEVICE
 //       holds DEVICE as other programs do: open with no lock, with flock (pyserial's
-//       exclusive=True), with TIOCEXCL, or as the controlling terminal of a session of its
-//       own (a login on the line), under the command name NAME; prints "held", or
+//       exclusive=True), with a record lock (fcntl F_SETLK), with TIOCEXCL, or as the
+//       controlling terminal of a session of its own (a login on the line), under the command
+//       name NAME; prints "held", or
 //       "refused: <reason>" when the lock was not given
 //   holder-probe open DEVICE
 //       opens DEVICE through the serial layer, as the print command does, and prints one line
@@ -52,7 +53,12 @@ int hold(const char *lock, const char *name, const char *device)
     int result = 0;
     if (std::strcmp(lock, "flock") == 0)
         result = ::flock(fd, LOCK_EX | LOCK_NB);
-    else if (std::strcmp(lock, "excl") == 0)
+    else if (std::strcmp(lock, "record") == 0) {
+        struct flock record = {};
+        record.l_type = F_WRLCK;
+        record.l_whence = SEEK_SET;
+        result = ::fcntl(fd, F_SETLK, &record);
+    } else if (std::strcmp(lock, "excl") == 0)
         result = ::ioctl(fd, TIOCEXCL);
     else if (session)
         result = ::ioctl(fd, TIOCSCTTY, 0);
@@ -100,7 +106,7 @@ int main(int argc, char *argv[])
         return hold(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "open") == 0)
         return openThroughDriver(argv[2]);
-    std::fprintf(stderr, "usage: holder-probe hold none|flock|excl|session NAME DEVICE\n"
+    std::fprintf(stderr, "usage: holder-probe hold none|flock|record|excl|session NAME DEVICE\n"
                          "       holder-probe open DEVICE\n");
     return 2;
 }

@@ -98,6 +98,8 @@ void TestPortHolders::heldPortIsRefused_data()
                              << "python3" << false << QString();
     QTest::newRow("flock, as pyserial's exclusive=True") << "flock"
                                                          << "python3" << false << QString();
+    QTest::newRow("a record lock (fcntl)") << "record"
+                                           << "python3" << false << QString();
     QTest::newRow("TIOCEXCL, which root passes") << "excl"
                                                  << "ModemManager" << false << modemManager;
     QTest::newRow("a login on the line: its controlling terminal")
@@ -160,6 +162,8 @@ void TestPortHolders::asUserInDialout_data()
     QTest::addColumn<bool>("named");
     QTest::newRow("root's flock: /proc/locks tells whose")
         << "flock" << true << OpenFailure::Busy << true;
+    QTest::newRow("root's record lock: F_GETLK tells whose")
+        << "record" << true << OpenFailure::Busy << true;
     QTest::newRow("root's TIOCEXCL: busy, but not whose")
         << "excl" << true << OpenFailure::Busy << false;
     QTest::newRow("root's login on the line: its session tells whose")

@@ -82,7 +82,7 @@ inline bool canRunAsAnotherUser()
 
 #ifdef HOLDER_PROBE
 // holder-probe hold: another program with the device open, with the lock given (none, flock,
-// excl, session) and under the command name given.
+// record, excl, session) and under the command name given.
 inline std::unique_ptr<LineProgram> holder(const QString &lock, const QString &name,
                                            const QString &device,
                                            std::optional<uid_t> user = std::nullopt)
