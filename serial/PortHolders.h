@@ -21,8 +21,9 @@ void findHolders(const struct stat &device, OpenFailure &failure);
 
 // fd is the device, just opened by us and not yet configured. Takes a non-blocking exclusive
 // flock on it, which the programs that lock a port (pyserial's exclusive mode among them) see
-// while fd stays open, and looks for other holders as findHolders does. False, with failure
-// Busy, when anyone else has it.
+// while fd stays open, and looks for other holders: a flock (its holder from /proc/locks), a
+// record lock (F_GETLK), and the processes of findHolders. False, with failure Busy, when
+// anyone else has it.
 bool claimDevice(int fd, const struct stat &device, OpenFailure &failure);
 
 } // namespace serial
