@@ -1,4 +1,5 @@
-// QSerialPort for the line; Linux's device numbers tell the machine's own terminals apart.
+// QSerialPort for the line; Linux's device numbers tell the machine's own terminals apart, and
+// PortHolders_linux.cpp the other programs that have the device open.
 #include "CommPortDriver.h"
 
 #include "PortHolders.h"
