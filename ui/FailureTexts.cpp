@@ -9,6 +9,29 @@
 
 namespace {
 
+// Who holds the port, as far as the serial layer could find out: the programs by name, else the
+// process of the lock file.
+QString busyCause(const OpenFailure &failure)
+{
+    constexpr qsizetype Shown = 3; // a shell's whole session may have a terminal open
+    QStringList named;
+    for (const PortHolder &holder : failure.holders.first(std::min(Shown, failure.holders.size())))
+        named << (holder.name.isEmpty() ? window::text::holderProcess(holder.pid)
+                                        : window::text::holderProcess(holder.pid, holder.name));
+    if (named.isEmpty())
+        return (failure.holderPid > 0 ? window::text::portBusyBy(failure.holderPid)
+                                      : window::text::portBusy()) +
+               QLatin1Char(' ') + window::text::closeHolderAndRetry();
+    QString list = named.join(QStringLiteral(", "));
+    if (failure.holders.size() > Shown)
+        list = window::text::andMoreHolders(list, failure.holders.size() - Shown);
+    if (failure.holders.size() == 1)
+        return window::text::portBusyByProgram(list) + QLatin1Char(' ') +
+               window::text::closeHolderAndRetry();
+    return window::text::portBusyByPrograms(list) + QLatin1Char(' ') +
+           window::text::closeHoldersAndRetry();
+}
+
 // The cause of a failed open, as the serial layer found it.
 QString openFailureCause(const OpenFailure &failure)
 {
@@ -18,9 +41,7 @@ QString openFailureCause(const OpenFailure &failure)
     case OpenFailure::NoSuchDevice:
         return window::text::noSuchPort();
     case OpenFailure::Busy:
-        return (failure.holderPid > 0 ? window::text::portBusyBy(failure.holderPid)
-                                      : window::text::portBusy()) +
-               QLatin1Char(' ') + window::text::closeHolderAndRetry();
+        return busyCause(failure);
     case OpenFailure::AccessDenied:
         return window::text::noPermission();
     case OpenFailure::NotSerial:
@@ -107,7 +128,8 @@ QString notAFileText(specimen::FileKind kind)
 QString openFailureHint(const OpenFailure &failure, const QString &portName)
 {
     QStringList hint{openFailureCause(failure)};
-    hint << spacesHint(portName) << cyrillicNameHint(portName) << systemPortAdvice(failure.kind);
+    hint << systemHolderAdvice(failure, portName) << spacesHint(portName)
+         << cyrillicNameHint(portName) << systemPortAdvice(failure.kind);
     QString said = window::text::systemReasonInRussian(failure.reason.trimmed());
     if (!said.isEmpty()) {
         if (!said.endsWith(QLatin1Char('.')))

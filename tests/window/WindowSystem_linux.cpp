@@ -27,7 +27,7 @@ void addPrintFailureRows()
     QTest::newRow("held by another program")
         << "%sim"
         << "held"
-        << QStringList{"Порт занят другой программой (процесс %pid).",
+        << QStringList{"Порт занят другой программой: port-holder (процесс %pid).",
                        "Система сообщает: Устройство или ресурс занято."}
         << misleading;
     QTest::newRow("no permission") << "%sim"
