@@ -18,7 +18,8 @@ struct ReadResult
     bool tooLarge = false;
     FileKind kind = FileKind::Regular; // anything else: refused, nothing read
     QByteArray bytes;
-    QString error; // the system's reason
+    int systemError = 0; // the errno of the failure, where the system gave one
+    QString error;       // the system's reason in its own words
 };
 
 // Opens nothing but a regular file, and never waits for a writer.
@@ -28,7 +29,8 @@ struct WriteResult
 {
     bool ok = false;
     FileKind kind = FileKind::Regular; // anything else: refused, left as it is
-    QString error;                     // the system's reason
+    int systemError = 0;               // the errno of the failure, where the system gave one
+    QString error;                     // the system's reason in its own words
     bool oldContentLost = false;       // the write failed and the old bytes could not be put back
 };
 
