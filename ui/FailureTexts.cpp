@@ -74,6 +74,12 @@ QString notAFileText(specimen::FileKind kind)
     return window::text::isNoRegularFile();
 }
 
+template <typename Result> QString reasonOf(const Result &failed)
+{
+    const QString known = fileReasonInRussian(failed.systemError);
+    return known.isEmpty() ? failed.error : known;
+}
+
 } // namespace
 
 QString openFailureHint(const OpenFailure &failure, const QString &portName)
@@ -97,7 +103,7 @@ QString loadFailureText(const QString &path, const specimen::ReadResult &file)
         return window::text::notLoaded(shown, notAFileText(file.kind));
     if (file.tooLarge)
         return window::text::tooLargeToLoad(shown, specimen::MaxFileSize / 1024);
-    return window::text::readFailed(shown, file.error);
+    return window::text::readFailed(shown, reasonOf(file));
 }
 
 QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
@@ -105,7 +111,7 @@ QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
     const QString shown = QDir::toNativeSeparators(path);
     if (saved.kind != specimen::FileKind::Regular)
         return window::text::notSaved(shown, notAFileText(saved.kind));
-    QString text = window::text::saveFailed(shown, saved.error);
+    QString text = window::text::saveFailed(shown, reasonOf(saved));
     if (saved.oldContentLost)
         text += QLatin1Char('\n') + window::text::oldContentLost();
     return text;

@@ -15,3 +15,9 @@ QString systemPortAdvice(OpenFailure::Kind kind)
         return QString();
     }
 }
+
+// The file layer has Windows' own words, in the language of the system, and no errno.
+QString fileReasonInRussian(int)
+{
+    return QString();
+}

@@ -9,7 +9,6 @@
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
 #include "Startup.h"
-#include "System.h"
 #include "TextShapes.h"
 #include "Unit1.h"
 #include "WholeFiles.h"
@@ -205,7 +204,7 @@ void TestFileMenu::saveReplacesExistingFile()
 void TestFileMenu::saveFails_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("folder that does not exist")
         << "нет такой папки/a.chek" << thisSystem::fileErrors().folderMissing;
     QTest::newRow("file in place of a folder")
@@ -215,7 +214,7 @@ void TestFileMenu::saveFails_data()
 void TestFileMenu::saveFails()
 {
     QFETCH(QString, name);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
     const QByteArray oldFile("old specimen\r\n");
     QVERIFY(writeAll(path(QStringLiteral("old.chek")), oldFile));
 
@@ -224,7 +223,7 @@ void TestFileMenu::saveFails()
     const QString target = path(name);
     window.save(target);
 
-    EXPECT_FILE_ERROR(window, target, {systemReason(error)});
+    EXPECT_FILE_ERROR(window, target, {reason});
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("old.chek")});
     QCOMPARE(readAll(path(QStringLiteral("old.chek"))), oldFile);
 }
@@ -545,7 +544,7 @@ void TestFileMenu::everyByteSurvivesLoadAndSave()
 void TestFileMenu::loadFails_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << "нет такого.chek" << thisSystem::fileErrors().fileMissing;
     QTest::newRow("folder that does not exist")
         << "нет такой папки/a.chek" << thisSystem::fileErrors().folderMissing;
@@ -556,7 +555,7 @@ void TestFileMenu::loadFails_data()
 void TestFileMenu::loadFails()
 {
     QFETCH(QString, name);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
     QVERIFY(writeAll(path(QStringLiteral("old.chek")), "old"));
 
     Window window;
@@ -564,7 +563,7 @@ void TestFileMenu::loadFails()
     const QString source = path(name);
     window.load(source);
 
-    EXPECT_FILE_ERROR(window, source, {systemReason(error)});
+    EXPECT_FILE_ERROR(window, source, {reason});
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("old.chek")});
 }
 
