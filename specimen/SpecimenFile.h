@@ -29,12 +29,14 @@ struct WriteResult
 {
     bool ok = false;
     FileKind kind = FileKind::Regular; // anything else: refused, left as it is
+    bool tooLarge = false;             // over MaxFileSize, which a load refuses: not written
     int systemError = 0;               // the errno of the failure, where the system gave one
     QString error;                     // the system's reason in its own words
     bool oldContentLost = false;       // the write failed and the old bytes could not be put back
 };
 
-// A failed save leaves the old file with exactly its old bytes. Where it can, writes a new file
+// Bytes that a load would refuse, over MaxFileSize, are not written. A failed save leaves the
+// old file with exactly its old bytes. Where it can, writes a new file
 // beside the old one and puts it in its place once complete; where that would not keep the
 // file's other names, its owner, group and mode, or the folder takes no new file, writes into
 // the file itself, with room reserved first and the old bytes put back if the write fails.

@@ -324,8 +324,12 @@ ReadResult readFile(const QString &path)
 
 WriteResult writeFile(const QString &path, const QByteArray &bytes)
 {
-    const FileSizeSignalIgnored fileSizeSignal;
     WriteResult result;
+    if (bytes.size() > MaxFileSize) { // it would not load again
+        result.tooLarge = true;
+        return result;
+    }
+    const FileSizeSignalIgnored fileSizeSignal;
     const QByteArray name = QFile::encodeName(path);
     struct stat st = {};
     if (::stat(name.constData(), &st) != 0) {

@@ -111,6 +111,8 @@ QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
     const QString shown = QDir::toNativeSeparators(path);
     if (saved.kind != specimen::FileKind::Regular)
         return window::text::notSaved(shown, notAFileText(saved.kind));
+    if (saved.tooLarge)
+        return window::text::tooLargeToSave(shown, specimen::MaxFileSize / 1024);
     QString text = window::text::saveFailed(shown, reasonOf(saved));
     if (saved.oldContentLost)
         text += QLatin1Char('\n') + window::text::oldContentLost();

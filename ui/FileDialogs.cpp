@@ -32,8 +32,8 @@ QString sizeText(qint64 bytes)
         const qint64 ones = bytes % 10;
         const qint64 tens = bytes % 100 / 10;
         const bool few = tens != 1 && ones >= 2 && ones <= 4;
-        return QStringLiteral("%1 %2").arg(bytes).arg(few ? QStringLiteral("байта")
-                                                          : QStringLiteral("байт"));
+        return QStringLiteral("%1 %2").arg(QString::number(bytes),
+                                           few ? QStringLiteral("байта") : QStringLiteral("байт"));
     }
     static const std::array<QString, 6> units = {QStringLiteral("КиБ"), QStringLiteral("МиБ"),
                                                  QStringLiteral("ГиБ"), QStringLiteral("ТиБ"),

@@ -382,12 +382,18 @@ inline QString notLoaded(const QString &path, const QString &whatItIs)
 {
     return QStringLiteral("Файл %1 не загружен: %2.").arg(path, whatItIs);
 }
+// One arg() for all: a name with "%1" in it would take the next value in its place.
 inline QString tooLargeToLoad(const QString &path, qint64 limitKiB)
 {
     return QStringLiteral("Файл %1 не загружен: он больше %2 КиБ, а образец чека не может "
                           "быть больше.")
-        .arg(path)
-        .arg(limitKiB);
+        .arg(path, QString::number(limitKiB));
+}
+inline QString tooLargeToSave(const QString &path, qint64 limitKiB)
+{
+    return QStringLiteral("Файл %1 не сохранен: он был бы больше %2 КиБ, а образец чека не "
+                          "может быть больше. Сократите образец.")
+        .arg(path, QString::number(limitKiB));
 }
 inline QString readFailed(const QString &path, const QString &reason)
 {

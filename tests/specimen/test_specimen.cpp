@@ -23,6 +23,8 @@ private slots:
     void toFileBytes_data();
     void toFileBytes();
     void directoryIsNoSpecimenFile();
+    void whatIsSavedLoads_data();
+    void whatIsSavedLoads();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -103,6 +105,42 @@ void TestSpecimen::directoryIsNoSpecimenFile()
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(entries(folder), QStringList{QStringLiteral("inside")});
     QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestSpecimen::whatIsSavedLoads_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("at the load limit") << specimen::MaxFileSize << true;
+    QTest::newRow("one byte over, new file") << specimen::MaxFileSize + 1 << false;
+    QTest::newRow("one byte over, over an old file") << specimen::MaxFileSize + 1 << true;
+}
+
+// A save that the load would refuse is refused itself, before the file is touched.
+void TestSpecimen::whatIsSavedLoads()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, oldFile);
+    const QString file = path(QStringLiteral("receipt.chek"));
+    if (oldFile)
+        QVERIFY(writeAll(file, "old"));
+    const QByteArray bytes(size, 'x');
+
+    const specimen::WriteResult written = specimen::writeFile(file, bytes);
+    const specimen::ReadResult read = specimen::readFile(file);
+    if (size <= specimen::MaxFileSize) {
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY(read.ok);
+        QVERIFY(read.bytes == bytes);
+        return;
+    }
+    QVERIFY(!written.ok);
+    QVERIFY(written.tooLarge);
+    QCOMPARE(written.kind, specimen::FileKind::Regular);
+    QCOMPARE(entries(m_dir->path()),
+             oldFile ? QStringList{QStringLiteral("receipt.chek")} : QStringList());
+    if (oldFile)
+        QCOMPARE(readAll(file), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestSpecimen)

@@ -96,6 +96,8 @@ private slots:
     void loadFails();
     void sizeLimit_data();
     void sizeLimit();
+    void saveSizeLimit_data();
+    void saveSizeLimit();
     void largeFileLoadsUnderWaitCursor_data();
     void largeFileLoadsUnderWaitCursor();
 
@@ -546,6 +548,9 @@ void TestFileMenu::loadFails_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << "нет такого.chek" << thisSystem::fileErrors().fileMissing;
+    // The name stands as it is, the reason after it.
+    QTest::newRow("missing file, %1 and %2 in its name")
+        << "нет %1 такого %2.chek" << thisSystem::fileErrors().fileMissing;
     QTest::newRow("folder that does not exist")
         << "нет такой папки/a.chek" << thisSystem::fileErrors().folderMissing;
     QTest::newRow("file in place of a folder")
@@ -570,18 +575,23 @@ void TestFileMenu::loadFails()
 void TestFileMenu::sizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::newRow("at the limit") << specimen::MaxFileSize;
-    QTest::newRow("one byte over") << specimen::MaxFileSize + 1;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("at the limit") << specimen::MaxFileSize << "big.chek";
+    QTest::newRow("one byte over") << specimen::MaxFileSize + 1 << "big.chek";
+    // The name stands as it is, the limit after it.
+    QTest::newRow("one byte over, %1 and %2 in the name")
+        << specimen::MaxFileSize + 1 << "big %1 %2.chek";
 }
 
 void TestFileMenu::sizeLimit()
 {
     QFETCH(qint64, size);
+    QFETCH(QString, name);
     QByteArray file;
     while (file.size() < size)
         file += "ABCDEFGHIJKLMNOP\r\n";
     file.truncate(size);
-    const QString source = path(QStringLiteral("big.chek"));
+    const QString source = path(name);
     QVERIFY(writeAll(source, file));
 
     Window window;
@@ -595,11 +605,53 @@ void TestFileMenu::sizeLimit()
         QCOMPARE(window.status->text(), LoadedText);
         return;
     }
-    EXPECT_FILE_ERROR(window, source);
-    const QString message = window.dialogs.last().text;
-    QVERIFY2(message.contains(QLatin1String("1024")) || message.contains(QLatin1String("1 М")) ||
-                 message.contains(QLatin1String("1048576")),
-             qPrintable(message));
+    EXPECT_FILE_ERROR(window, source, {QStringLiteral("1024 КиБ")});
+}
+
+void TestFileMenu::saveSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size"); // of the file the text makes
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("at the limit") << specimen::MaxFileSize << "big.chek" << false;
+    QTest::newRow("one byte over") << specimen::MaxFileSize + 1 << "big.chek" << false;
+    QTest::newRow("one byte over, over an old file")
+        << specimen::MaxFileSize + 1 << "big.chek" << true;
+    QTest::newRow("one byte over, %1 and %2 in the name")
+        << specimen::MaxFileSize + 1 << "big %1 %2.chek" << false;
+}
+
+// What the window saves, it loads again: a text whose file would be over the load limit is not
+// saved, and the message says why before anything is written.
+void TestFileMenu::saveSizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, name);
+    QFETCH(bool, oldFile);
+    // Each line is 18 bytes in the file, its CR LF counted.
+    const QString line = QStringLiteral("ABCDEFGHIJKLMNOP\n");
+    const QString text = line.repeated(size / 18) + QString(size % 18, QLatin1Char('A'));
+    QCOMPARE(specimen::toFileBytes(text).size(), size);
+    const QString target = path(name);
+    if (oldFile)
+        QVERIFY(writeAll(target, "old"));
+    const QStringList before = entries(m_dir->path());
+
+    Window window;
+    window.edit(text);
+    window.save(target);
+    if (size <= specimen::MaxFileSize) {
+        QCOMPARE(window.dialogs.names().last(), QStringLiteral("SavedMessage"));
+        window.edit(QString());
+        window.load(target);
+        QCOMPARE(window.dialogs.names(), QStringList{QStringLiteral("OpenDialog1")});
+        QVERIFY(window.memo->specimenText() == text);
+        return;
+    }
+    EXPECT_FILE_ERROR(window, target, {QStringLiteral("1024 КиБ")});
+    QCOMPARE(entries(m_dir->path()), before);
+    if (oldFile)
+        QCOMPARE(readAll(target), QByteArray("old"));
 }
 
 // What a power cut leaves, 1 MiB of NUL bytes, loads at once, and with the wait cursor
