@@ -7,7 +7,8 @@ class QString;
 // the desktop portal) Qt shows that one and these change nothing in it.
 namespace filedialog {
 
-// For Qt's own dialog: sizes and dates in Russian, and columns wide enough to read them.
+// For Qt's own dialog: sizes and dates in Russian, columns wide enough to read them, and a word
+// on a name too long for its folder, which Qt takes silently.
 void prepare(QFileDialog *dialog);
 
 // Offers name, the file chosen last, when the dialog opens.
@@ -15,5 +16,9 @@ void offerName(QFileDialog *dialog, const QString &name);
 
 // Closes the popups that a closed dialog left open.
 void closeLeftoverPopups();
+
+// The system's part, in FileDialogs_<system>.cpp: why name is too long for folder, empty where
+// it is not (or the folder does not tell).
+QString nameTooLong(const QString &folder, const QString &name);
 
 } // namespace filedialog

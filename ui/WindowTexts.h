@@ -88,6 +88,22 @@ inline QString saveDialogCaption()
 {
     return QStringLiteral("Сохранить как");
 }
+// 1 байт, 2 байта, 5 байт, 11 байт, 22 байта
+inline QString byteCount(qint64 bytes)
+{
+    const qint64 ones = bytes % 10;
+    const qint64 tens = bytes % 100 / 10;
+    const bool few = tens != 1 && ones >= 2 && ones <= 4;
+    return QStringLiteral("%1 %2").arg(QString::number(bytes),
+                                       few ? QStringLiteral("байта") : QStringLiteral("байт"));
+}
+inline QString nameTooLongInBytes(qint64 longest, qint64 given)
+{
+    return QStringLiteral("Имя файла слишком длинное: в этой папке оно может занимать не больше "
+                          "%1, а это занимает %2. Русская буква занимает в имени два байта. "
+                          "Сократите имя.")
+        .arg(byteCount(longest), byteCount(given));
+}
 
 // Why a port did not open: the status bar's tooltip after «Ошибка подключения СОМ порта.».
 inline QString noPortName()

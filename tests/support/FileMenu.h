@@ -76,9 +76,12 @@ struct FileDialogSeen
 // Given as the path to answer with, presses the button on what the dialog offers.
 inline const QString AsOffered = QStringLiteral("<as offered>");
 
-// Answers the next file dialog the way a user does: puts path in the name field and presses
-// the dialog's Open or Save button; an empty path cancels.
-void answerFileDialog(const QString &path, FileDialogSeen *seen);
+// How the user takes the name: the dialog's Open or Save button, or Enter in the name field.
+enum class Confirm { Button, EnterKey };
+
+// Answers the next file dialog the way a user does: puts path in the name field and confirms it;
+// an empty path cancels.
+void answerFileDialog(const QString &path, FileDialogSeen *seen, Confirm confirm = Confirm::Button);
 
 // The window, shown, and what the file tests look at in it.
 struct Window
@@ -97,7 +100,7 @@ struct Window
     Window();
 
     // Through the menu, as the user does; an empty path cancels the dialog.
-    void run(FileCommand command, const QString &path);
+    void run(FileCommand command, const QString &path, Confirm confirm = Confirm::Button);
     void load(const QString &path) { run(FileCommand::Load, path); }
     void save(const QString &path) { run(FileCommand::Save, path); }
 

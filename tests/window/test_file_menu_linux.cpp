@@ -31,6 +31,8 @@ private slots:
     void saveOnFullDisk();
     void reasonsInRussian_data();
     void reasonsInRussian();
+    void longNameSaysWhy_data();
+    void longNameSaysWhy();
     void saveRefusesSpecialFile_data();
     void saveRefusesSpecialFile();
     void loadRefusesSpecialFile_data();
@@ -160,6 +162,50 @@ void TestFileMenuLinux::reasonsInRussian()
     const QString message = window.dialogs.last().text.remove(target);
     QVERIFY2(!message.contains(latin), qPrintable(message));
     QCOMPARE(entries(m_dir->path()), before);
+}
+
+void TestFileMenuLinux::longNameSaysWhy_data()
+{
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    const QString chek = QStringLiteral(".chek");
+    QTest::newRow("save, 255 bytes") << FileCommand::Save << QString(250, 'a') + chek << true;
+    QTest::newRow("save, 256 bytes") << FileCommand::Save << QString(251, 'a') + chek << false;
+    QTest::newRow("load, 256 bytes") << FileCommand::Load << QString(251, 'a') + chek << false;
+    // Qt counts the letters, not the bytes, and would let it through to fail on saving.
+    QTest::newRow("save, 256 bytes in 125 Russian letters and 6 others")
+        << FileCommand::Save << QString(125, QChar(u'ч')) + QLatin1Char('a') + chek << false;
+}
+
+// A name longer than the folder takes: Qt's own dialog only greys its button out, so that Enter
+// does nothing. The dialog says why, and stays open for a shorter name.
+void TestFileMenuLinux::longNameSaysWhy()
+{
+    QFETCH(FileCommand, command);
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    const QStringList before = entries(m_dir->path());
+
+    Window window;
+    window.edit(QStringLiteral("ИТОГ"));
+    window.run(command, path(name), Confirm::EnterKey);
+    if (fits) {
+        QCOMPARE(window.dialogs.names(),
+                 (QStringList{window.fileDialogName, QStringLiteral("SavedMessage")}));
+        QCOMPARE(readAll(path(name)), QByteArray("\xC8\xD2\xCE\xC3"));
+        return;
+    }
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{window.fileDialogName, QStringLiteral("NameTooLongMessage")}));
+    QVERIFY(window.fileDialog.refused);
+    const QString message = window.dialogs.last().text;
+    QVERIFY2(message.contains(QStringLiteral("255 байт")) &&
+                 message.contains(QStringLiteral("256 байт")),
+             qPrintable(message));
+    QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(window.textChanges, 0);
+    QCOMPARE(window.status->text(), window.statusBefore);
 }
 
 void TestFileMenuLinux::saveRefusesSpecialFile_data()
