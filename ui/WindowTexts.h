@@ -423,6 +423,26 @@ inline QString saveFailed(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не удалось сохранить файл %1:\n%2").arg(path, reason);
 }
+inline QString questionCaption()
+{
+    return QStringLiteral("Вопрос");
+}
+inline QString utf8File(const QString &path)
+{
+    return QStringLiteral("Файл %1 записан в кодировке UTF-8, а не Windows-1251: русские буквы в "
+                          "нём покажутся искажёнными (вместо «Чек» - «Р§РµРє»).\n\n"
+                          "Перевести его текст в Windows-1251? Знаки, которых в Windows-1251 "
+                          "нет, станут знаком «?». Сам файл не изменится.")
+        .arg(path);
+}
+inline QString convertFromUtf8()
+{
+    return QStringLiteral("Перевести в Windows-1251");
+}
+inline QString keepBytes()
+{
+    return QStringLiteral("Оставить как есть");
+}
 inline QString oldContentLost()
 {
     return QStringLiteral("Прежнее содержимое файла восстановить не удалось.");

@@ -48,6 +48,8 @@ private slots:
     void saveKeepsFile();
     void saveKeepsAttributes_data();
     void saveKeepsAttributes();
+    void readOnlyFile_data();
+    void readOnlyFile();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -389,6 +391,48 @@ void TestSpecimenLinux::saveKeepsAttributes()
     QCOMPARE(now.st_gid, old.st_gid);
     QCOMPARE(now.st_ino != old.st_ino, replaced);
     QCOMPARE(entries(folder), QStringList{QStringLiteral("receipt.chek")});
+}
+
+void TestSpecimenLinux::readOnlyFile_data()
+{
+    QTest::addColumn<int>("saver"); // a user id, or -1 for root
+    QTest::newRow("saved by its owner") << User;
+    QTest::newRow("saved by root") << -1;
+}
+
+// One's own read-only file in one's own folder: the folder would let it be replaced, but the
+// file says no, and only root writes it.
+void TestSpecimenLinux::readOnlyFile()
+{
+    QFETCH(int, saver);
+    if (!isRoot())
+        QSKIP("needs root, to save as another user");
+    if (!canSaveAsAnotherUser())
+        QSKIP("setpriv is missing: cannot save as another user");
+    const QString helper = helperFor(true);
+    QVERIFY(!helper.isEmpty());
+    const QString folder = path(QStringLiteral("specimens"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(setOwner(folder, User, User, 0755));
+    const QString file = folder + QStringLiteral("/receipt.chek");
+    const QByteArray oldFile = shapes::oldSpecimen(100);
+    QVERIFY(writeAll(file, oldFile));
+    QVERIFY(setOwner(file, User, User, 0444));
+
+    const std::optional<uid_t> user = saver < 0 ? std::nullopt : std::optional(uid_t(saver));
+    const SaverRun run = runSaver(helper, file, -1, 3000, user);
+    const struct stat st = statOf(file);
+    QCOMPARE(int(st.st_mode & 07777), 0444);
+    QCOMPARE(int(st.st_uid), User);
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("receipt.chek")});
+    if (user) {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.error, EACCES);
+        QCOMPARE(readAll(file), oldFile);
+    } else {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+        QCOMPARE(readAll(file), shapes::alphabet(3000));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpecimenLinux)

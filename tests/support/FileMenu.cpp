@@ -51,7 +51,11 @@ bool DialogLog::eventFilter(QObject *watched, QEvent *event)
         record.icon = box->icon();
         record.buttons = box->standardButtons();
         record.buttonCount = box->buttons().size();
-        onModal(box->objectName(), dismiss);
+        if (const auto answer = answers.value(box->objectName()))
+            onModal(box->objectName(),
+                    [answer](QWidget *modal) { answer(qobject_cast<QMessageBox *>(modal)); });
+        else
+            onModal(box->objectName(), dismiss);
     }
     shown << record;
     return false;

@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QMessageBox>
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include <functional>
 
 // The window's menu "Образец чека" as the user drives it, on real files: the file dialogs
 // answered as a user would, every dialog recorded as it appeared.
@@ -39,8 +42,9 @@ struct ShownDialog
     qsizetype buttonCount = 0;
 };
 
-// Records every dialog that appears. Message boxes are answered with OK, so a box the test did
-// not expect shows up in the record instead of hanging it.
+// Records every dialog that appears. Message boxes are answered with OK, or as answers says
+// for their object name, so a box the test did not expect shows up in the record instead of
+// hanging it.
 class DialogLog : public QObject
 {
 public:
@@ -48,6 +52,7 @@ public:
     ~DialogLog() override;
 
     QList<ShownDialog> shown;
+    QHash<QString, std::function<void(QMessageBox *)>> answers;
 
     QStringList names() const;
     ShownDialog last() const { return shown.isEmpty() ? ShownDialog{} : shown.last(); }

@@ -14,6 +14,7 @@
 #include "WholeFiles.h"
 #include "WindowSystem.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,8 @@ private slots:
     void everyByteSurvivesLoadAndSave();
     void loadFails_data();
     void loadFails();
+    void utf8FileAsked_data();
+    void utf8FileAsked();
     void sizeLimit_data();
     void sizeLimit();
     void saveSizeLimit_data();
@@ -570,6 +573,53 @@ void TestFileMenu::loadFails()
 
     EXPECT_FILE_ERROR(window, source, {reason});
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("old.chek")});
+}
+
+void TestFileMenu::utf8FileAsked_data()
+{
+    QTest::addColumn<QString>("answer"); // "convert", or the key pressed
+    QTest::addColumn<QString>("text");
+    QTest::newRow("converted") << "convert"
+                               << "Чек ?";
+    QTest::newRow("Enter keeps the bytes") << "Enter" << QString::fromUtf8("Р§РµРє вњ“");
+    QTest::newRow("Escape keeps the bytes") << "Escape" << QString::fromUtf8("Р§РµРє вњ“");
+}
+
+// A file in UTF-8 with Russian letters would show them garbled: the window offers to take it as
+// UTF-8, and keeps the bytes as they are unless told otherwise.
+void TestFileMenu::utf8FileAsked()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, text);
+    const QString source = path(QStringLiteral("utf8 %1.chek"));
+    const QByteArray file = QStringLiteral("Чек ✓").toUtf8();
+    QVERIFY(writeAll(source, file));
+
+    Window window;
+    QString buttons;
+    window.dialogs.answers[QStringLiteral("Utf8Question")] = [&](QMessageBox *box) {
+        for (QAbstractButton *button : box->buttons())
+            buttons += button->text() + QLatin1Char('|');
+        if (answer == QLatin1String("convert"))
+            box->button(QMessageBox::Yes)->click();
+        else
+            QTest::keyClick(box,
+                            answer == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+    };
+    window.load(source);
+
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{QStringLiteral("OpenDialog1"), QStringLiteral("Utf8Question")}));
+    const ShownDialog question = window.dialogs.last();
+    QCOMPARE(question.parent, &window.form);
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY2(question.text.contains(QDir::toNativeSeparators(source)) &&
+                 question.text.contains(QLatin1String("UTF-8")),
+             qPrintable(question.text));
+    QCOMPARE(buttons, QStringLiteral("Перевести в Windows-1251|Оставить как есть|"));
+    QCOMPARE(window.memo->specimenText(), text);
+    QCOMPARE(window.status->text(), LoadedText);
+    QCOMPARE(readAll(source), file);
 }
 
 void TestFileMenu::sizeLimit_data()

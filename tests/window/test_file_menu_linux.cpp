@@ -162,6 +162,8 @@ void TestFileMenuLinux::reasonsInRussian()
     const QString message = window.dialogs.last().text.remove(target);
     QVERIFY2(!message.contains(latin), qPrintable(message));
     QCOMPARE(entries(m_dir->path()), before);
+    if (asNobody && QFile::exists(target))
+        QCOMPARE(readAll(target), QByteArray("old"));
 }
 
 void TestFileMenuLinux::longNameSaysWhy_data()
