@@ -55,6 +55,15 @@ private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString helperFor(bool anotherUser);
+
+    // Who saves for a row: a user id, or -1 for root; skip is why that cannot be here.
+    struct Saver
+    {
+        std::optional<uid_t> user;
+        QString helper;
+        QString skip;
+    };
+    Saver saverFor(int id);
 };
 
 void TestSpecimenLinux::init()
@@ -76,6 +85,18 @@ QString TestSpecimenLinux::helperFor(bool anotherUser)
     QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther |
                                              QFile::ReadOther | QFile::ExeGroup | QFile::ReadGroup);
     return copy;
+}
+
+TestSpecimenLinux::Saver TestSpecimenLinux::saverFor(int id)
+{
+    Saver saver;
+    if (id >= 0) {
+        if (!canSaveAsAnotherUser())
+            saver.skip = QStringLiteral("setpriv is missing: cannot save as another user");
+        saver.user = uid_t(id);
+    }
+    saver.helper = helperFor(bool(saver.user));
+    return saver;
 }
 
 void TestSpecimenLinux::interruptedSaveKeepsOldFile_data()
@@ -153,14 +174,11 @@ void TestSpecimenLinux::failedSaveKeepsOldFile()
     QFETCH(int, error);
     if (!isRoot())
         QSKIP("needs root, to mount a tmpfs and to save as another user");
-    std::optional<uid_t> user;
-    if (folderTakesNoNewFile) {
-        if (!canSaveAsAnotherUser())
-            QSKIP("setpriv is missing: cannot save as another user");
-        user = uid_t(User);
-    }
-    const QString helper = helperFor(bool(user));
-    QVERIFY(!helper.isEmpty());
+    const Saver saver = saverFor(folderTakesNoNewFile ? User : -1);
+    if (!saver.skip.isEmpty())
+        QSKIP(qPrintable(saver.skip));
+    QVERIFY(!saver.helper.isEmpty());
+    const std::optional<uid_t> user = saver.user;
 
     const QString disk = path(QStringLiteral("disk"));
     std::optional<Tmpfs> tmpfs;
@@ -187,18 +205,18 @@ void TestSpecimenLinux::failedSaveKeepsOldFile()
         QVERIFY(setMode(folder, 0555));
     const ino_t inode = statOf(target).st_ino;
 
-    const SaverRun saver = runSaver(helper, target, fullDisk ? -1 : 4096, newSize, user);
+    const SaverRun run = runSaver(saver.helper, target, fullDisk ? -1 : 4096, newSize, user);
     QCOMPARE(entries(folder), names);
     const QByteArray expected = error ? oldFile : shapes::alphabet(newSize);
     for (const QString &name : names)
         QCOMPARE(readAll(folder + QLatin1Char('/') + name), expected);
     if (!error) {
-        QVERIFY2(saver.exitCode == 0, qPrintable(saver.output + saver.errors));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
         return;
     }
-    QVERIFY2(saver.exitCode == 1, qPrintable(saver.output + saver.errors));
-    QCOMPARE(saver.error, error);
-    QCOMPARE(saver.output, systemReason(error));
+    QVERIFY2(run.exitCode == 1, qPrintable(run.output + run.errors));
+    QCOMPARE(run.error, error);
+    QCOMPARE(run.output, systemReason(error));
     QCOMPARE(statOf(target).st_ino, inode);
 }
 
@@ -233,14 +251,10 @@ void TestSpecimenLinux::saveKeepsFile()
     QFETCH(QString, otherName);
     if (!isRoot())
         QSKIP("needs root, to give files to other users and to save as one");
-    std::optional<uid_t> user;
-    if (saver >= 0) {
-        if (!canSaveAsAnotherUser())
-            QSKIP("setpriv is missing: cannot save as another user");
-        user = uid_t(saver);
-    }
-    const QString helper = helperFor(bool(user));
-    QVERIFY(!helper.isEmpty());
+    const Saver as = saverFor(saver);
+    if (!as.skip.isEmpty())
+        QSKIP(qPrintable(as.skip));
+    QVERIFY(!as.helper.isEmpty());
 
     const QString folder = path(QStringLiteral("specimens"));
     QVERIFY(QDir().mkdir(folder));
@@ -258,7 +272,7 @@ void TestSpecimenLinux::saveKeepsFile()
     QVERIFY(setMode(folder, mode_t(folderMode)));
     const QStringList before = entries(folder);
 
-    const SaverRun run = runSaver(helper, target, -1, 3000, user);
+    const SaverRun run = runSaver(as.helper, target, -1, 3000, as.user);
     QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
     const QByteArray saved = shapes::alphabet(3000);
     QCOMPARE(readAll(file), saved);
@@ -331,14 +345,10 @@ void TestSpecimenLinux::saveKeepsAttributes()
     QFETCH(bool, replaced);
     if (!isRoot())
         QSKIP("needs root, to mount a file system of the test's own and to save as another user");
-    std::optional<uid_t> user;
-    if (saver >= 0) {
-        if (!canSaveAsAnotherUser())
-            QSKIP("setpriv is missing: cannot save as another user");
-        user = uid_t(saver);
-    }
-    const QString helper = helperFor(bool(user));
-    QVERIFY(!helper.isEmpty());
+    const Saver as = saverFor(saver);
+    if (!as.skip.isEmpty())
+        QSKIP(qPrintable(as.skip));
+    QVERIFY(!as.helper.isEmpty());
 
     const QString mountPoint = path(QStringLiteral("disk"));
     std::optional<Tmpfs> tmpfs;
@@ -381,7 +391,7 @@ void TestSpecimenLinux::saveKeepsAttributes()
     const QString before = shown();
     const struct stat old = statOf(file);
 
-    const SaverRun run = runSaver(helper, file, -1, 3000, user);
+    const SaverRun run = runSaver(as.helper, file, -1, 3000, as.user);
     QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
     QCOMPARE(readAll(file), shapes::alphabet(3000));
     QCOMPARE(shown(), before);
@@ -407,10 +417,10 @@ void TestSpecimenLinux::readOnlyFile()
     QFETCH(int, saver);
     if (!isRoot())
         QSKIP("needs root, to save as another user");
-    if (!canSaveAsAnotherUser())
-        QSKIP("setpriv is missing: cannot save as another user");
-    const QString helper = helperFor(true);
-    QVERIFY(!helper.isEmpty());
+    const Saver as = saverFor(saver);
+    if (!as.skip.isEmpty())
+        QSKIP(qPrintable(as.skip));
+    QVERIFY(!as.helper.isEmpty());
     const QString folder = path(QStringLiteral("specimens"));
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(setOwner(folder, User, User, 0755));
@@ -419,13 +429,12 @@ void TestSpecimenLinux::readOnlyFile()
     QVERIFY(writeAll(file, oldFile));
     QVERIFY(setOwner(file, User, User, 0444));
 
-    const std::optional<uid_t> user = saver < 0 ? std::nullopt : std::optional(uid_t(saver));
-    const SaverRun run = runSaver(helper, file, -1, 3000, user);
+    const SaverRun run = runSaver(as.helper, file, -1, 3000, as.user);
     const struct stat st = statOf(file);
     QCOMPARE(int(st.st_mode & 07777), 0444);
     QCOMPARE(int(st.st_uid), User);
     QCOMPARE(entries(folder), QStringList{QStringLiteral("receipt.chek")});
-    if (user) {
+    if (as.user) {
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.error, EACCES);
         QCOMPARE(readAll(file), oldFile);
