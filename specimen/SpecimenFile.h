@@ -36,9 +36,9 @@ struct WriteResult
 };
 
 // Bytes that a load would refuse, over MaxFileSize, are not written. A failed save leaves the
-// old file with exactly its old bytes. Where it can, writes a new file
-// beside the old one and puts it in its place once complete; where that would not keep the
-// file's other names, its owner, group and mode, or the folder takes no new file, writes into
+// old file with exactly its old bytes. Where it can, writes a new file beside the old one and
+// puts it in its place once complete; where that would not keep the file's other names, its
+// owner, group, mode, ACL and extended attributes, or the folder takes no new file, writes into
 // the file itself, with room reserved first and the old bytes put back if the write fails.
 WriteResult writeFile(const QString &path, const QByteArray &bytes);
 
