@@ -184,6 +184,13 @@ void prepare(QFileDialog *dialog)
         new NameLengthCheck(dialog, nameField);
 }
 
+void openInStartFolder(QFileDialog *dialog)
+{
+    const QString folder = startFolder();
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
+}
+
 void offerName(QFileDialog *dialog, const QString &name)
 {
     dialog->selectFile(name);

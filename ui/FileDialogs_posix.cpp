@@ -9,6 +9,13 @@
 
 namespace filedialog {
 
+// Qt opens the first dialog in the working folder: the user's home when the desktop's menu
+// started the program, the shell's folder when a terminal did. Both are the user's to choose.
+QString startFolder()
+{
+    return QString();
+}
+
 // A name is counted in the bytes the system stores it in, as the folder's file system does.
 QString nameTooLong(const QString &folder, const QString &name)
 {
