@@ -133,7 +133,7 @@ inline QString portBusyByPrograms(const QString &programs)
 // A program that holds the port, by its name as the system shows it: "ModemManager (процесс 812)".
 inline QString holderProcess(qint64 processId, const QString &name)
 {
-    return QStringLiteral("%1 (процесс %2)").arg(name).arg(processId);
+    return QStringLiteral("%1 (процесс %2)").arg(name, QString::number(processId));
 }
 inline QString holderProcess(qint64 processId)
 {
@@ -141,7 +141,7 @@ inline QString holderProcess(qint64 processId)
 }
 inline QString andMoreHolders(const QString &named, qsizetype more)
 {
-    return QStringLiteral("%1 и ещё %2").arg(named).arg(more);
+    return QStringLiteral("%1 и ещё %2").arg(named, QString::number(more));
 }
 inline QString closeHolderAndRetry()
 {
