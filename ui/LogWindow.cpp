@@ -249,7 +249,8 @@ void TransferLogWindow::save()
     if (!chosen)
         return;
     m_lastSaveName = m_saveDialog->selectedFiles().constFirst();
-    const specimen::WriteResult saved = specimen::writeFile(m_lastSaveName, m_log.fileBytes());
+    const specimen::WriteResult saved =
+        specimen::writeFile(m_lastSaveName, m_log.fileBytes(), specimen::NoSizeLimit);
     if (!saved.ok) {
         QMessageBox box(QMessageBox::Critical, window::text::errorCaption(),
                         saveFailureText(m_lastSaveName, saved), QMessageBox::Ok, this);

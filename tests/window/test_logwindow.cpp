@@ -3,6 +3,7 @@
 #include "FileMenu.h"
 #include "Fixtures.h"
 #include "GuiTestMain.h"
+#include "Kodirowka.h"
 #include "LogRows.h"
 #include "Messages.h"
 #include "SimPeer.h"
@@ -61,6 +62,7 @@ private slots:
     void failedOpenAsTheTooltipSays();
     void copiesToTheClipboard();
     void savesUtf8Text();
+    void savesAFullLog();
     void failedSaveKeepsOldFile();
     void screenshot();
 
@@ -272,6 +274,32 @@ void TestLogWindow::savesUtf8Text()
     QCOMPARE(hexRowBytes(text).toHex(' '), sim.bytes().toHex(' '));
     QCOMPARE(part<QLabel>("LogNote")->text(),
              QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
+}
+
+// A log of as many full prints as it keeps, near a specimen file's size limit (which is not
+// its own), is saved whole.
+void TestLogWindow::savesAFullLog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SimPeer sim;
+    QString receipt;
+    for (int i = 0; i < printing::MaxLines; ++i)
+        receipt += QStringLiteral("ИТОГО ПО ЧЕКУ %1").arg(i, 3, 10, QLatin1Char('0')) + '\n';
+    for (int i = 0; i < printing::TransferLog::MaxPrints; ++i)
+        print(sim.devicePath(), receipt);
+    QVERIFY(sim.waitForReceipts(printing::TransferLog::MaxPrints));
+    QCOMPARE(m_form->transferLog().size(), printing::TransferLog::MaxPrints);
+    const QByteArray expected = m_form->transferLog().fileBytes();
+    QVERIFY2(expected.size() > 900 * 1024, qPrintable(QString::number(expected.size())));
+    openLog();
+    const QString file = dir.filePath(QStringLiteral("full.txt"));
+    DialogLog dialogs;
+    FileDialogSeen seen;
+    answerFileDialog(file, &seen);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    QCOMPARE(dialogs.names(), QStringList{"LogSaveDialog"});
+    QCOMPARE(readAll(file), expected);
 }
 
 // Where the save cannot replace the old file, it says why, and the old file stays whole.
