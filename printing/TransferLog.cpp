@@ -281,9 +281,15 @@ QString text(const PrintRecord &print)
 
 } // namespace journal
 
-TransferLog::TransferLog(OpenFailureText openFailureText, QObject *parent)
-    : QObject(parent), m_openFailureText(std::move(openFailureText))
+TransferLog::TransferLog(OpenFailureText openFailureText, ReasonText reasonText, QObject *parent)
+    : QObject(parent), m_openFailureText(std::move(openFailureText)),
+      m_reasonText(std::move(reasonText))
 {}
+
+QString TransferLog::reason(const QString &said) const
+{
+    return m_reasonText && !said.isEmpty() ? m_reasonText(said.trimmed()) : said;
+}
 
 const PrintRecord &TransferLog::print(int newest) const
 {
@@ -375,7 +381,7 @@ void TransferLog::sent(const SentByte &byte, Clock::time_point at)
 void TransferLog::sendFailed(const SentByte &byte, const QString &reason, Clock::time_point)
 {
     current().notTaken = byte;
-    current().notTakenReason = reason;
+    current().notTakenReason = this->reason(reason);
 }
 
 void TransferLog::replied(int number, std::uint8_t reply, Clock::time_point at)
@@ -400,7 +406,7 @@ void TransferLog::noReply(int number, Clock::time_point at)
 void TransferLog::readFailed(int number, const QString &reason, Clock::time_point at)
 {
     current().readFailedLine = number;
-    current().readFailure = reason;
+    current().readFailure = this->reason(reason);
     if (LineRecord *l = line(number)) {
         l->reply = LineRecord::Reply::Failed;
         l->delay = at - l->lastByteAt;

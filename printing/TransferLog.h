@@ -95,10 +95,12 @@ public:
     static constexpr int MaxPrints = 20;
     static constexpr std::size_t MaxBytes = 2 * 1024 * 1024;
 
-    // How a failed open is told: the window's own words for it. The system's reason alone
-    // without it.
+    // How a failed open is told: the window's own words for it; and the system's words for a
+    // failed send or read, in Russian where they are known. As the system said them without.
     using OpenFailureText = std::function<QString(const OpenFailure &, const QString &portName)>;
-    explicit TransferLog(OpenFailureText openFailureText = {}, QObject *parent = nullptr);
+    using ReasonText = std::function<QString(const QString &said)>;
+    explicit TransferLog(OpenFailureText openFailureText = {}, ReasonText reasonText = {},
+                         QObject *parent = nullptr);
 
     int size() const { return int(m_prints.size()); }
     const PrintRecord &print(int newest) const; // 0 is the newest
@@ -128,8 +130,11 @@ private:
     PrintRecord &current() { return m_prints.back(); }
     LineRecord *line(int number);
 
+    QString reason(const QString &said) const;
+
     std::deque<PrintRecord> m_prints; // oldest first
     OpenFailureText m_openFailureText;
+    ReasonText m_reasonText;
 };
 
 } // namespace printing

@@ -212,9 +212,11 @@ void TestTransferLog::failures()
     TCommPortDriver driver;
     ListLines specimen(QByteArrayList(254, QByteArray(18, 'W')));
     RecordingReporter reporter;
-    TransferLog log([](const OpenFailure &failure, const QString &name) {
-        return QStringLiteral("%1 said: %2").arg(name, failure.reason);
-    });
+    TransferLog log(
+        [](const OpenFailure &failure, const QString &name) {
+            return QStringLiteral("%1 said: %2").arg(name, failure.reason);
+        },
+        [](const QString &said) { return QStringLiteral("in other words: ") + said; });
     QCOMPARE(printing::printReceipt(driver, port, specimen, reporter, &log), outcome);
 
     const PrintRecord &print = log.print(0);
@@ -235,7 +237,9 @@ void TestTransferLog::failures()
     QVERIFY(print.bytes.size() >= std::size_t(hangUpAfter));
     QCOMPARE(values(print).left(hangUpAfter), sim.bytes().left(hangUpAfter));
     const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
-    QVERIFY2(!reason.isEmpty(), qPrintable(details));
+    QVERIFY2(reason.startsWith(QStringLiteral("in other words: ")) &&
+                 reason.size() > QStringLiteral("in other words: ").size(),
+             qPrintable(details));
     QVERIFY2(details.contains(reason), qPrintable(details));
     QVERIFY(print.lines.size() <= 3); // it stopped where the line broke
 }

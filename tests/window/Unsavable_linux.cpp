@@ -5,8 +5,6 @@
 #include "System.h"
 #include "WholeFiles.h"
 
-#include <cerrno>
-
 struct UnsavableFile::Private
 {
     std::unique_ptr<Tmpfs> disk;
@@ -46,5 +44,5 @@ QString UnsavableFile::missing() const
 
 QString UnsavableFile::reason() const
 {
-    return systemReason(ENOSPC);
+    return QStringLiteral("На устройстве не осталось свободного места"); // whatever the locale
 }
