@@ -30,15 +30,15 @@ bool PrintInProgress::escapePressed()
 
 // On Windows input waits in the thread's message queue until it is read, and a pass of the
 // event loop only moves it into Qt's own queue, which the next pass delivers. So passes go on
-// until one finds nothing new: only then has every input come through the filter. A few at
-// most, in case something keeps posting.
+// until two in a row find nothing new: only then has every input come through the filter. (A
+// pass right after an event loop was told to exit returns at once, having read nothing.) A
+// few at most, in case something keeps posting.
 void PrintInProgress::handlePending()
 {
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    for (int pass = 0; dispatcher && pass < 8; ++pass) {
-        if (!dispatcher->processEvents(QEventLoop::AllEvents))
-            break;
-    }
+    int idle = 0;
+    for (int pass = 0; dispatcher && pass < 16 && idle < 2; ++pass)
+        idle = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : idle + 1;
 }
 
 bool PrintInProgress::eventFilter(QObject *, QEvent *event)

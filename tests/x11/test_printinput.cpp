@@ -207,6 +207,7 @@ void TestPrintInput::inputDuringPrint()
     const qsizetype receiptBytes = 1 + lines * (1 + (answering ? 18 : 1)) + 1;
 
     std::atomic<bool> inputDuringPrint = false;
+    std::atomic<qsizetype> bytesWhenDone = 0; // how far the print was when the input was given
     std::atomic<bool> started = false;
     std::thread user([&] {
         if (!sim.waitForBytes(1, Deadline))
@@ -217,10 +218,18 @@ void TestPrintInput::inputDuringPrint()
         while (!done() && clock.elapsed() < Deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // Escape ends the print at once: the log tells that it came in time.
+        bytesWhenDone = sim.bytes().size();
         inputDuringPrint = done() && (escape || sim.receipts().empty());
     });
     QVERIFY(run({QStringLiteral("click Button1")}));
-    const bool printed = waitUntil([&] { return sim.receipts().size() >= 1; }, Deadline);
+    // The print runs from here as from the program's own event loop, which nothing tells to
+    // exit meanwhile; a QEventLoop quit by a timer would interrupt the dispatcher while the
+    // print handles what came during it.
+    QElapsedTimer clock;
+    clock.start();
+    while (sim.receipts().empty() && clock.elapsed() < Deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool printed = !sim.receipts().empty();
     user.join();
     QVERIFY2(printed, "the click on Печать did not print");
     QVERIFY(started);
@@ -228,6 +237,8 @@ void TestPrintInput::inputDuringPrint()
     // Whatever the print left waiting would be carried out now.
     QTest::qWait(1500);
 
+    qInfo("the input was given with %lld of the receipt's %lld bytes sent",
+          static_cast<long long>(bytesWhenDone), static_cast<long long>(receiptBytes));
     QCOMPARE(sim.receipts().size(), size_t(1));
     QCOMPARE(sim.bytes().size(), receiptBytes);
     QVERIFY(sim.errors().isEmpty());
