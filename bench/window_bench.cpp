@@ -51,7 +51,8 @@ QString specimenText(qsizetype bytes)
 
 // The shapes of file that cost the editor most: what a power cut leaves (NUL bytes), one
 // character held down, digits (no break between them either), noise, one line of words with
-// no line break, words just too long for a line, and ordinary receipts.
+// no line break, words just too long for a line, ordinary receipts, and files of nothing but
+// line breaks or of the shortest lines (the most lines a file can hold).
 struct Shape
 {
     const char *name;
@@ -71,13 +72,23 @@ std::vector<Shape> worstShapes(qsizetype bytes)
     QByteArray longWords;
     while (longWords.size() < bytes)
         longWords += QByteArray(300, 'W') + ' ';
+    const auto repeated = [bytes](const QByteArray &pattern) {
+        QByteArray file;
+        while (file.size() < bytes)
+            file += pattern;
+        return file.left(bytes);
+    };
     return {{"nul", QByteArray(bytes, '\0')},
             {"run", QByteArray(bytes, '\xC6')}, // Ж
             {"digits", digits.left(bytes)},
             {"random", random},
             {"words", words.left(bytes)},
             {"long-words", longWords.left(bytes)},
-            {"receipts", specimen::toFileBytes(specimenText(bytes)).left(bytes)}};
+            {"receipts", specimen::toFileBytes(specimenText(bytes)).left(bytes)},
+            {"lf", QByteArray(bytes, '\n')},
+            {"cr", QByteArray(bytes, '\r')},
+            {"crlf", repeated("\r\n")},
+            {"a-crlf", repeated("A\r\n")}};
 }
 
 struct ShapeTimes

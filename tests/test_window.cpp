@@ -792,6 +792,10 @@ void TestWindow::worstShapes_data()
     QTest::newRow("one line of words") << largest("\xC8\xD2\xCE\xC3 =1.11 #0004 ");
     QTest::newRow("words too long for a line") << largest(QByteArray(300, 'W') + ' ');
     QTest::newRow("receipts") << receiptLines(specimen::MaxFileSize);
+    QTest::newRow("line feeds only") << largest("\n");
+    QTest::newRow("carriage returns only") << largest("\r");
+    QTest::newRow("CR LF only") << largest("\r\n");
+    QTest::newRow("lines of one letter") << largest("A\r\n");
 }
 
 void TestWindow::worstShapes()
