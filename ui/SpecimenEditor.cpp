@@ -132,14 +132,11 @@ void TMemo::prepareToHold(qsizetype characters)
 
 QString TMemo::specimenText() const
 {
-    // QTextDocument::toPlainText() would turn a no-break space into a space; the blocks'
-    // own text is exact.
-    QString text;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin())
-            text.append(QLatin1Char('\n'));
-        text.append(block.text());
-    }
+    // QTextDocument::toPlainText() would turn a no-break space into a space; the raw text is
+    // exact. Asked block by block instead, each block looks itself up in the whole document,
+    // which for a million short lines took half a second.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }
 
@@ -162,18 +159,26 @@ int TMemo::specimenLineCount() const
     // will do.
     const SpecimenLayout::Quiet quiet(*m_layout);
     const OneLineCheck fits(*this);
+    // The text of all blocks at once: a block asked for its own text looks itself up in the
+    // whole document, which for a million short lines cost more than the rest of the count.
+    const QString text = document()->toRawText();
+    qsizetype start = 0;
     int lines = 0;
     QTextBlock last;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block.layout()->lineCount() == 0 && fits(block.text()))
+        const int length = block.length(); // with its line break
+        // A block laid out into more lines says so in its line count. Its layout is asked
+        // for only where it is needed: asking makes one, a few hundred bytes for each block.
+        if (block.lineCount() <= 1 && fits(QStringView(text).mid(start, length - 1)))
             ++lines;
         else {
             ensureLaidOut(block);
             lines += block.layout()->lineCount();
         }
+        start += length;
         last = block;
     }
-    if (last.isValid() && last.text().isEmpty())
+    if (last.isValid() && last.length() == 1) // an empty last line
         --lines;
     return lines;
 }
@@ -190,7 +195,7 @@ TMemo::OneLineCheck::OneLineCheck(const TMemo &memo)
         layout->lineCount() > 0 ? layout->lineAt(0).width() - 2 * m_metrics.maxWidth() : 0;
 }
 
-bool TMemo::OneLineCheck::operator()(const QString &text) const
+bool TMemo::OneLineCheck::operator()(QStringView text) const
 {
     qreal used = 0;
     for (const QChar c : text) {

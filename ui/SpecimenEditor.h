@@ -77,7 +77,7 @@ private:
     {
     public:
         explicit OneLineCheck(const TMemo &memo);
-        bool operator()(const QString &text) const;
+        bool operator()(QStringView text) const;
 
     private:
         QFontMetricsF m_metrics;
