@@ -10,7 +10,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRawFont>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -144,7 +147,37 @@ void TMemo::setSpecimenText(const QString &text)
 {
     const BusyCursor busy(text.size() > BusyText);
     prepareToHold(text.size());
-    setPlainText(specimen::sanitize(text));
+    replaceText(specimen::sanitize(text));
+}
+
+void TMemo::replaceText(const QString &text)
+{
+    // What QPlainTextEdit::setPlainText does, without its second pass over the new text that
+    // gives every character the cursor's character format: the editor's text has only the
+    // default format, which the text gets anyway, and the pass looks up each line's place in
+    // the document (0.15 s for a million short lines).
+    //
+    // The cursor goes to the start first and the text after it, so that it stays there.
+    // Moved there afterwards, it would be measured where the text left it as well, and
+    // measuring a place in a long line without letters reads the whole line for its direction.
+    QTextDocument *doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false); // drops the history: a new text is no step to undo
+    {
+        const QSignalBlocker quiet(this); // those who listen hear of one change, the last
+        doc->setPlainText(QStringLiteral("\n"));
+        setTextCursor(QTextCursor(doc));
+    }
+    QTextCursor edit(doc);
+    edit.beginEditBlock(); // laid out and told once
+    edit.setPosition(1);
+    edit.insertText(text);
+    edit.setPosition(0);
+    edit.setPosition(1, QTextCursor::KeepAnchor);
+    edit.removeSelectedText(); // the line break before the text
+    edit.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
 }
 
 void TMemo::ensureLaidOut(const QTextBlock &block) const

@@ -64,6 +64,8 @@ private:
     static constexpr int CheckedText = 16 * 1024;
 
     void ensureLaidOut(const QTextBlock &block) const;
+    // Replaces the whole text as QPlainTextEdit::setPlainText does, in one pass.
+    void replaceText(const QString &text);
     // Before the editor comes to hold this many characters: picks the document's font.
     void prepareToHold(qsizetype characters);
 
