@@ -7,9 +7,12 @@ qt6-translations-l10n libqt6svg6 libgl-dev libxcb1-dev fonts-dejavu-core"
 # Sans Fallback): the window tests run with them, and then with only some of them.
 # The window tests on a real X server: Xvfb, two window managers, xdotool and xprop/xwininfo to
 # drive and read it, a session bus, and GTK's file dialog through Qt's platform theme.
+# The Debian package's checks: lintian, the AppStream and desktop entry validators, man-db for
+# the manual pages, dpkg-shlibdeps for the package's dependencies.
 TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev
 fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
-openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme"
+openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme
+lintian appstream desktop-file-utils man-db dpkg-dev"
 # The Windows build (MinGW-w64 with posix threads, as Qt needs), Wine to run it, NSIS for the
 # installer, dpkg-dev for Debian's source packages, xdotool to drive the window under Xvfb.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
