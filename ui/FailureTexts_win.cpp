@@ -15,3 +15,9 @@ QString systemPortAdvice(OpenFailure::Kind kind)
         return QString();
     }
 }
+
+// Windows does not say who holds a port.
+QString systemHolderAdvice(const OpenFailure &, const QString &)
+{
+    return QString();
+}

@@ -149,6 +149,13 @@ void prepare(QFileDialog *dialog)
     new FitToColumns(dialog, details);
 }
 
+void openInStartFolder(QFileDialog *dialog)
+{
+    const QString folder = startFolder();
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
+}
+
 void offerName(QFileDialog *dialog, const QString &name)
 {
     dialog->selectFile(name);

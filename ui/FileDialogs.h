@@ -10,10 +10,17 @@ namespace filedialog {
 // For Qt's own dialog: sizes and dates in Russian, and columns wide enough to read them.
 void prepare(QFileDialog *dialog);
 
+// A new dialog opens in the system's start folder, where the system has one.
+void openInStartFolder(QFileDialog *dialog);
+
 // Offers name, the file chosen last, when the dialog opens.
 void offerName(QFileDialog *dialog, const QString &name);
 
 // Closes the popups that a closed dialog left open.
 void closeLeftoverPopups();
+
+// The system's part, in FileDialogs_<system>.cpp: where a dialog opens before a file was
+// chosen; empty where Qt's own choice stands.
+QString startFolder();
 
 } // namespace filedialog

@@ -191,6 +191,7 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
         dialog->setNameFilter(window::text::fileFilter());
         dialog->setOption(QFileDialog::DontConfirmOverwrite); // saving over a file asks nothing
         dialog->setDefaultSuffix(QString()); // the name as typed: ".chek" is not added
+        filedialog::openInStartFolder(dialog);
         filedialog::prepare(dialog);
     }
     return dialog;

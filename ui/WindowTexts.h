@@ -106,9 +106,34 @@ inline QString portBusyBy(qint64 processId)
 {
     return QStringLiteral("Порт занят другой программой (процесс %1).").arg(processId);
 }
+inline QString portBusyByProgram(const QString &program)
+{
+    return QStringLiteral("Порт занят другой программой: %1.").arg(program);
+}
+inline QString portBusyByPrograms(const QString &programs)
+{
+    return QStringLiteral("Порт заняли другие программы: %1.").arg(programs);
+}
+// A program that holds the port, by its name as the system shows it: "ModemManager (процесс 812)".
+inline QString holderProcess(qint64 processId, const QString &name)
+{
+    return QStringLiteral("%1 (процесс %2)").arg(name).arg(processId);
+}
+inline QString holderProcess(qint64 processId)
+{
+    return QStringLiteral("процесс %1").arg(processId);
+}
+inline QString andMoreHolders(const QString &named, qsizetype more)
+{
+    return QStringLiteral("%1 и ещё %2").arg(named).arg(more);
+}
 inline QString closeHolderAndRetry()
 {
     return QStringLiteral("Закройте её и нажмите «Печать» снова.");
+}
+inline QString closeHoldersAndRetry()
+{
+    return QStringLiteral("Закройте их и нажмите «Печать» снова.");
 }
 inline QString noPermission()
 {
@@ -136,6 +161,32 @@ inline QString cyrillicInName(const QString &inLatin)
     return QStringLiteral("В имени порта есть русские буквы. Наберите его латинскими буквами: %1.")
         .arg(inLatin);
 }
+// A port name with spaces before or after it, which the port panel does not show. name is the
+// name as typed; withoutSpaces, where given, the name to type.
+inline QString spaceBeforeName(const QString &name)
+{
+    return QStringLiteral("Имя порта начинается с пробела: «%1».").arg(name);
+}
+inline QString spaceAfterName(const QString &name)
+{
+    return QStringLiteral("Имя порта кончается пробелом: «%1».").arg(name);
+}
+inline QString spaceAroundName(const QString &name)
+{
+    return QStringLiteral("Имя порта начинается и кончается пробелом: «%1».").arg(name);
+}
+inline QString typeWithoutSpaces()
+{
+    return QStringLiteral("Наберите его без пробелов.");
+}
+inline QString typeWithoutSpaces(const QString &withoutSpaces)
+{
+    return QStringLiteral("Наберите его без пробелов: %1.").arg(withoutSpaces);
+}
+inline QString onlySpacesInName()
+{
+    return QStringLiteral("Имя порта состоит из одних пробелов.");
+}
 inline QString systemSays(const QString &reason)
 {
     return QStringLiteral("Система сообщает: %1").arg(reason);
@@ -151,6 +202,34 @@ inline QString dialoutAdviceLinux()
 {
     return QStringLiteral("Добавьте пользователя в группу dialout (sudo usermod -aG dialout "
                           "$USER) и войдите в систему заново.");
+}
+// The programs that take a freshly plugged USB adapter on Linux, and how to keep them off it.
+inline QString modemManagerAdviceLinux()
+{
+    return QStringLiteral("ModemManager - служба модемов. Если модема нет, отключите её: sudo "
+                          "systemctl disable --now ModemManager");
+}
+inline QString brlttyAdviceLinux()
+{
+    return QStringLiteral("brltty - служба брайлевских дисплеев. Если такого дисплея нет, удалите "
+                          "её (sudo apt remove brltty) и подключите адаптер заново.");
+}
+// A held port whose holder could not be found out: why, and who can.
+inline QString holderUnknownLinux()
+{
+    return QStringLiteral("Какая это программа, узнать не удалось.");
+}
+inline QString holderHiddenLinux(const QString &device)
+{
+    return QStringLiteral("Какая это программа, узнать не удалось: открытые файлы процессов "
+                          "других пользователей видны только администратору. Программу покажет "
+                          "команда: sudo fuser -v %1")
+        .arg(device);
+}
+inline QString holderHiddenFromRootLinux()
+{
+    return QStringLiteral("Какая это программа, узнать не удалось: открытые файлы некоторых "
+                          "процессов система не показала.");
 }
 inline QString portNameAdviceWindows()
 {

@@ -26,6 +26,10 @@ FileErrors fileErrors();
 // How Qt's file dialog, in Russian, names a folder's type: as the system does.
 QString folderType();
 
+// Where a file dialog opens before a file was chosen, Qt itself opening a dialog in
+// qtsChoice.
+QString firstDialogFolder(const QString &qtsChoice);
+
 // Whether a whole path looks as a user of this system types it.
 bool typedAsUsersDo(const QString &nativePath);
 

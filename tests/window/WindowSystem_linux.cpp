@@ -27,7 +27,7 @@ void addPrintFailureRows()
     QTest::newRow("held by another program")
         << "%sim"
         << "held"
-        << QStringList{"Порт занят другой программой (процесс %pid).",
+        << QStringList{"Порт занят другой программой: port-holder (процесс %pid).",
                        "Система сообщает: Устройство или ресурс занято."}
         << misleading;
     QTest::newRow("no permission") << "%sim"
@@ -60,6 +60,12 @@ FileErrors fileErrors()
 QString folderType()
 {
     return QStringLiteral("Папка");
+}
+
+// Where Qt opens it: the working folder, or the one the last dialog was left in.
+QString firstDialogFolder(const QString &qtsChoice)
+{
+    return qtsChoice;
 }
 
 bool typedAsUsersDo(const QString &nativePath)

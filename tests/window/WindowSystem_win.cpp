@@ -1,5 +1,6 @@
 #include "WindowSystem.h"
 
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 
@@ -25,6 +26,10 @@ void addPrintFailureRows()
     QTest::newRow("not a serial device")
         << "NUL"
         << "" << QStringList{"Это не последовательный порт."} << misleading;
+    // A file opens as a port does, and the system has nothing against it: no words of its own.
+    QTest::newRow("a file") << "C:\\windows\\win.ini"
+                            << "" << QStringList{"Это не последовательный порт."}
+                            << misleading + QStringList{"Система сообщает"};
 }
 
 // The registry's COM names.
@@ -44,6 +49,12 @@ FileErrors fileErrors()
 QString folderType()
 {
     return QStringLiteral("Папка с файлами");
+}
+
+// The user's documents.
+QString firstDialogFolder(const QString &)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 // With a drive letter and backslashes.

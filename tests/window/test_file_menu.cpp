@@ -78,6 +78,8 @@ private slots:
     // The dialogs.
     void fileDialogs_data();
     void fileDialogs();
+    void firstDialogFolder_data();
+    void firstDialogFolder();
     void dialogOffersLastName_data();
     void dialogOffersLastName();
     void cancel_data();
@@ -288,6 +290,37 @@ void TestFileMenu::fileDialogs()
     QCOMPARE(seen.nameField, QStringLiteral("*.chek"));
     QCOMPARE(seen.defaultSuffix, QString());
     QVERIFY(!seen.confirmsOverwrite);
+}
+
+void TestFileMenu::firstDialogFolder_data()
+{
+    addFileCommandRows();
+}
+
+// Before a file is chosen a dialog opens where users of the system expect it, whatever the
+// working folder: a program started from its Start-menu shortcut on Windows works in its own
+// folder under Program Files, where a user may not save.
+void TestFileMenu::firstDialogFolder()
+{
+    QFETCH(FileCommand, command);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path())); // as the program's own folder
+    const QString qtsChoice = QFileDialog().directory().absolutePath();
+    {
+        Window window;
+        window.run(command, {});
+        QVERIFY(window.fileDialog.seen);
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(window.fileDialog.folder, thisSystem::firstDialogFolder(qtsChoice));
+        QCOMPARE(window.fileDialog.nameField, QStringLiteral("*.chek"));
+
+        // Once a file is chosen, the dialog opens where it is.
+        const QString chosen = path(QStringLiteral("chosen.chek"));
+        window.run(command, chosen);
+        window.run(command, {});
+        QCOMPARE(window.fileDialog.folder, m_dir->path());
+    }
+    QDir::setCurrent(before);
 }
 
 void TestFileMenu::dialogOffersLastName_data()

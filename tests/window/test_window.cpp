@@ -344,6 +344,40 @@ void TestWindow::printFailsToOpen_data()
     QTest::addColumn<QStringList>("says"); // %pid: the other program's process id
     QTest::addColumn<QStringList>("doesNotSay");
     thisSystem::addPrintFailureRows();
+    // The name is opened as typed, spaces and all; the port panel shows " COM250" just like
+    // "COM250", so the hint must say it.
+    QTest::newRow("space before the name")
+        << " COM250"
+        << ""
+        << QStringList{"Такого порта нет.", "Имя порта начинается с пробела: « COM250».",
+                       "Наберите его без пробелов: COM250."}
+        << QStringList{"кончается", "русские"};
+    QTest::newRow("spaces after the name")
+        << "COM250  "
+        << "" << QStringList{"Имя порта кончается пробелом: «COM250  ».", "без пробелов: COM250."}
+        << QStringList{"начинается"};
+    QTest::newRow("spaces on both sides")
+        << " COM250 "
+        << ""
+        << QStringList{"Имя порта начинается и кончается пробелом: « COM250 ».",
+                       "без пробелов: COM250."}
+        << QStringList{};
+    QTest::newRow("a tab before the name")
+        << "\tCOM250"
+        << "" << QStringList{"Имя порта начинается с пробела", "без пробелов: COM250."}
+        << QStringList{};
+    QTest::newRow("only spaces") << "   "
+                                 << "" << QStringList{"Имя порта состоит из одних пробелов."}
+                                 << QStringList{"без пробелов:"};
+    // One name for both mends, given once: in the Latin letters' hint.
+    QTest::newRow("space before COM1 in Cyrillic letters")
+        << QStringLiteral(" СОМ1") << ""
+        << QStringList{"Имя порта начинается с пробела: « СОМ1». Наберите его без пробелов.",
+                       "латинскими буквами: COM1."}
+        << QStringList{"без пробелов: ", "латинскими буквами:  COM1"};
+    QTest::newRow("no spaces, no word of them")
+        << "COM250"
+        << "" << QStringList{"Такого порта нет."} << QStringList{"пробел"};
 }
 
 void TestWindow::printFailsToOpen()
@@ -362,8 +396,10 @@ void TestWindow::printFailsToOpen()
         QCOMPARE(holder->said(), QStringLiteral("open"));
         says.replaceInStrings(QLatin1String("%pid"), QString::number(holder->pid()));
     }
-    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0x7f; })) {
-        // Pasted, as from one of the program's messages: the test's keys are ASCII only.
+    if (std::any_of(name.cbegin(), name.cend(),
+                    [](QChar c) { return c.unicode() > 0x7f || c.unicode() < 0x20; })) {
+        // Pasted, as from one of the program's messages or a table: the test's keys are
+        // printable ASCII only.
         portField()->lineEdit()->selectAll();
         QGuiApplication::clipboard()->setText(name);
         QTest::keyClick(portField()->lineEdit(), Qt::Key_V, Qt::ControlModifier);

@@ -1,0 +1,20 @@
+#include "FileDialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace filedialog {
+
+// The Start-menu shortcut starts the program in its own folder under Program Files, where a
+// user may not save, and Qt would open the first dialog there: the user's documents instead, as
+// Windows programs do, whatever started the program (the shortcut, Explorer, an unpacked zip).
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+} // namespace filedialog
