@@ -123,6 +123,12 @@ QString notAFileText(specimen::FileKind kind)
     return window::text::isNoRegularFile();
 }
 
+template <typename Result> QString reasonOf(const Result &failed)
+{
+    const QString known = fileReasonInRussian(failed.systemError);
+    return known.isEmpty() ? failed.error : known;
+}
+
 } // namespace
 
 QString openFailureHint(const OpenFailure &failure, const QString &portName)
@@ -147,7 +153,7 @@ QString loadFailureText(const QString &path, const specimen::ReadResult &file)
         return window::text::notLoaded(shown, notAFileText(file.kind));
     if (file.tooLarge)
         return window::text::tooLargeToLoad(shown, specimen::MaxFileSize / 1024);
-    return window::text::readFailed(shown, file.error);
+    return window::text::readFailed(shown, reasonOf(file));
 }
 
 QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
@@ -155,7 +161,9 @@ QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
     const QString shown = QDir::toNativeSeparators(path);
     if (saved.kind != specimen::FileKind::Regular)
         return window::text::notSaved(shown, notAFileText(saved.kind));
-    QString text = window::text::saveFailed(shown, saved.error);
+    if (saved.tooLarge)
+        return window::text::tooLargeToSave(shown, specimen::MaxFileSize / 1024);
+    QString text = window::text::saveFailed(shown, reasonOf(saved));
     if (saved.oldContentLost)
         text += QLatin1Char('\n') + window::text::oldContentLost();
     return text;

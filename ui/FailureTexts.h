@@ -16,3 +16,6 @@ QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
 QString systemPortAdvice(OpenFailure::Kind kind);
 // What to do about the programs that hold a port, and what could not be found out about them.
 QString systemHolderAdvice(const OpenFailure &failure, const QString &portName);
+// Why a file was not read or written, in Russian, from the error code that the file layer
+// gave; empty for one without words of ours, which is then told in the system's own.
+QString fileReasonInRussian(int systemError);

@@ -21,3 +21,9 @@ QString systemHolderAdvice(const OpenFailure &, const QString &)
 {
     return QString();
 }
+
+// The file layer has Windows' own words, in the language of the system, and no errno.
+QString fileReasonInRussian(int)
+{
+    return QString();
+}

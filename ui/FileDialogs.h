@@ -7,7 +7,8 @@ class QString;
 // the desktop portal) Qt shows that one and these change nothing in it.
 namespace filedialog {
 
-// For Qt's own dialog: sizes and dates in Russian, and columns wide enough to read them.
+// For Qt's own dialog: sizes and dates in Russian, columns wide enough to read them, and a word
+// on a name too long for its folder, which Qt takes silently.
 void prepare(QFileDialog *dialog);
 
 // A new dialog opens in the system's start folder, where the system has one.
@@ -20,7 +21,9 @@ void offerName(QFileDialog *dialog, const QString &name);
 void closeLeftoverPopups();
 
 // The system's part, in FileDialogs_<system>.cpp: where a dialog opens before a file was
-// chosen; empty where Qt's own choice stands.
+// chosen, empty where Qt's own choice stands; why name is too long for folder, empty where it
+// is not (or the folder does not tell).
 QString startFolder();
+QString nameTooLong(const QString &folder, const QString &name);
 
 } // namespace filedialog

@@ -17,4 +17,10 @@ QString startFolder()
     return QDir::homePath();
 }
 
+// The file dialogs are the system's own there, which say so themselves.
+QString nameTooLong(const QString &, const QString &)
+{
+    return QString();
+}
+
 } // namespace filedialog

@@ -14,12 +14,12 @@ void addPrintFailureRows();
 // Whether name looks like a serial device that the system lists.
 bool isListedPortName(const QString &name);
 
-// The codes that Qt's file classes report for these failures.
+// What the window's message gives as the reason of these failures.
 struct FileErrors
 {
-    int fileMissing;
-    int folderMissing;
-    int fileAsFolder;
+    QString fileMissing;
+    QString folderMissing;
+    QString fileAsFolder;
 };
 FileErrors fileErrors();
 

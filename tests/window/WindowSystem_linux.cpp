@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <QTest>
 
-#include <cerrno>
-
 namespace thisSystem {
 
 void addPrintFailureRows()
@@ -52,9 +50,11 @@ bool isListedPortName(const QString &name)
     return name.startsWith(QLatin1Char('/'));
 }
 
+// In Russian whatever the locale.
 FileErrors fileErrors()
 {
-    return {ENOENT, ENOENT, ENOTDIR};
+    const QString missing = QStringLiteral("Нет такого файла или каталога");
+    return {missing, missing, QStringLiteral("Это не каталог")};
 }
 
 QString folderType()

@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "System.h"
+
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
@@ -38,11 +40,12 @@ bool isListedPortName(const QString &name)
     return name.startsWith(QLatin1String("COM"));
 }
 
+// The system's own words, in its language.
 FileErrors fileErrors()
 {
     constexpr int FileNotFound = 2; // ERROR_FILE_NOT_FOUND
     constexpr int PathNotFound = 3; // ERROR_PATH_NOT_FOUND
-    return {FileNotFound, PathNotFound, PathNotFound};
+    return {systemReason(FileNotFound), systemReason(PathNotFound), systemReason(PathNotFound)};
 }
 
 // "File Folder"

@@ -3,6 +3,7 @@
 // at the far end of a real serial line, the exit. The editor's layout is in tests/editor, the
 // file menu in test_file_menu.cpp.
 #include "CommPortDriver.h"
+#include "FailureTexts.h"
 #include "FixedPitch.h"
 #include "Fixtures.h"
 #include "FormParts.h"
@@ -68,6 +69,7 @@ private slots:
     void printThroughButton();
     void printFailsToOpen_data();
     void printFailsToOpen();
+    void holderNamesStandAsTheyAre();
     void lineLimitDialog();
     void inputDuringPrintIsDropped();
     void exitButton();
@@ -426,6 +428,22 @@ void TestWindow::printFailsToOpen()
 
     setPort(QStringLiteral("COM2")); // a new port name clears the old hint
     QCOMPARE(part<QLabel>("StatusBar1Panel1")->toolTip(), QString());
+}
+
+// A program may give itself any name, "%1" among them: the tooltip shows it as it is, with its
+// process id and the count of the others after it.
+void TestWindow::holderNamesStandAsTheyAre()
+{
+    OpenFailure failure;
+    failure.kind = OpenFailure::Busy;
+    failure.holders = {{812, QStringLiteral("x%1y")},
+                       {813, QStringLiteral("%2")},
+                       {814, QStringLiteral("a")},
+                       {815, QStringLiteral("b")}};
+    const QString hint = openFailureHint(failure, QStringLiteral("COM1"));
+    QVERIFY2(hint.contains(QStringLiteral("x%1y (процесс 812), %2 (процесс 813), a (процесс 814) "
+                                          "и ещё 1")),
+             qPrintable(hint));
 }
 
 void TestWindow::lineLimitDialog()
