@@ -43,6 +43,16 @@ bool Register::waitForReceipt(std::chrono::milliseconds timeout)
     return m_peer->waitForReceipts(1, int(timeout.count()));
 }
 
+bool Register::waitForBytes(qsizetype count, std::chrono::milliseconds timeout)
+{
+    return m_peer->waitForBytes(count, int(timeout.count()));
+}
+
+qsizetype Register::bytesReceived() const
+{
+    return m_peer->bytes().size();
+}
+
 registersim::Receipt Register::receipt() const
 {
     return m_peer->receipts().back();

@@ -48,6 +48,8 @@ public:
     QString devicePath() const { return m_peer->devicePath(); }
 
     bool waitForReceipt(std::chrono::milliseconds timeout);
+    bool waitForBytes(qsizetype count, std::chrono::milliseconds timeout);
+    qsizetype bytesReceived() const;
     // Valid after waitForReceipt() said true.
     registersim::Receipt receipt() const;
     Clock::time_point receivedAt() const;

@@ -9,6 +9,7 @@
 #include "HolderCheck.h"
 #include "PrintCommand.h"
 #include "ThreadCpu.h"
+#include "TransferLog.h"
 
 #include <QByteArrayList>
 #include <QCommandLineParser>
@@ -65,7 +66,7 @@ class QuietReporter : public printing::PrintReporter
 public:
     void setStatusPanel(int, const QString &) override {}
     void showLineLimitError(const QString &) override {}
-    void progress(int, int) override {}
+    void progress(int, int, printing::Waiting) override {}
 };
 
 struct Run
@@ -85,10 +86,11 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
     TCommPortDriver port;
     Specimen specimen(lines);
     QuietReporter reporter;
+    static printing::TransferLog log; // always on, as in the program
     const double cpuBefore = bench::threadCpuSeconds();
     const auto start = Clock::now();
     const printing::PrintOutcome outcome =
-        printing::printReceipt(port, reg.devicePath(), specimen, reporter);
+        printing::printReceipt(port, reg.devicePath(), specimen, reporter, &log);
     const auto returned = Clock::now();
     const double cpuAfter = bench::threadCpuSeconds();
 
@@ -157,6 +159,36 @@ std::optional<OpenClose> openAndClose(int times, std::chrono::milliseconds pause
 
 } // namespace
 
+// The transfer log's own share: what the print command tells it of a full receipt, each call
+// with the clock read that the command makes for it, without the port. The best of several,
+// in seconds.
+double logSeconds(const std::vector<QByteArray> &wire, int runs)
+{
+    using printing::ByteRole;
+    double best = 1e9;
+    printing::TransferLog log;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        log.started(QStringLiteral("COM1"), QDateTime::currentDateTime(), Clock::now());
+        log.opened(QStringLiteral("\\\\.\\COM1"), PortSettings{});
+        log.sent({std::uint8_t(wire.size()), std::uint8_t(wire.size()), ByteRole::LineCount, 0},
+                 Clock::now());
+        for (std::size_t i = 0; i < wire.size(); ++i) {
+            const auto line = std::int16_t(i + 1);
+            const auto length = std::uint8_t(wire[i].size());
+            log.sent({length, length, ByteRole::LineLength, line}, Clock::now());
+            for (const char c : wire[i])
+                log.sent({std::uint8_t(c), std::uint8_t(c), ByteRole::Character, line},
+                         Clock::now());
+            log.replied(line, 0x06, Clock::now());
+        }
+        log.sent({printing::EndMark, printing::EndMark, ByteRole::EndMark, 0}, Clock::now());
+        log.finished(printing::PrintOutcome::Printed, QString(), Clock::now());
+        best = std::min(best, seconds(Clock::now() - start));
+    }
+    return best;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -165,7 +197,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Prints a full receipt to the simulated register, paced at 19200 bit/s and unpaced.\n"
-        "The last line reads: wire_ratio=R overhead_pct=P cpu_pct=C (medians)."));
+        "The last line reads: wire_ratio=R overhead_pct=P cpu_pct=C (medians) log_pct=L (the\n"
+        "transfer log's own time, best of 20)."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("paced-runs"), QStringLiteral("Paced prints (default 3)."),
@@ -246,6 +279,9 @@ int main(int argc, char *argv[])
                      num(median(floor), 2)));
     }
 
+    const double logPct = 100 * logSeconds(expected, 20) / LineSeconds;
+    say(QStringLiteral("transfer log: %1 % of line time for a full receipt").arg(num(logPct, 4)));
+
     const double ratio = median(ratios), overhead = median(overheadPcts), cpu = median(cpuPcts);
     say(QStringLiteral("wire ratio: median %1, best %2 (target ≤ 1.02)")
             .arg(num(ratio, 4), num(best(ratios), 4)));
@@ -253,7 +289,7 @@ int main(int argc, char *argv[])
             .arg(num(overhead, 2), num(best(overheadPcts), 2)));
     say(QStringLiteral("CPU:        median %1 %, best %2 % (target ≤ 5 %)")
             .arg(num(cpu, 2), num(best(cpuPcts), 2)));
-    say(QStringLiteral("wire_ratio=%1 overhead_pct=%2 cpu_pct=%3")
-            .arg(num(ratio, 4), num(overhead, 3), num(cpu, 3)));
+    say(QStringLiteral("wire_ratio=%1 overhead_pct=%2 cpu_pct=%3 log_pct=%4")
+            .arg(num(ratio, 4), num(overhead, 3), num(cpu, 3), num(logPct, 4)));
     return 0;
 }

@@ -1,7 +1,9 @@
 // window-bench: how long the window takes to count a large specimen's lines, whether that
 // count grows linearly, how long the worst shapes of text take to load, show, count, type
-// into and paste, how long the window takes to appear beside a bare Qt window, and how long a
-// print through the window takes beside the bare floor.
+// into and paste, how long the window takes to appear beside a bare Qt window, how long a
+// print through the window takes beside the bare floor (the transfer log recording, as it
+// always does), how long the log's window takes to show a full print, and how long Escape
+// takes to free the window from a register that never answers.
 #include "BareFloor.h"
 #include "BenchReceipt.h"
 #include "Messages.h"
@@ -9,8 +11,10 @@
 #include "SpecimenText.h"
 #include "Startup.h"
 #include "TextShapes.h"
+#include "TransferLog.h"
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -23,7 +27,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,27 +209,219 @@ std::optional<std::pair<double, double>> printSeconds(TForm1 &form, int runs)
                           *std::min_element(bare.begin(), bare.end()));
 }
 
+// The full receipt in the editor, as the operator would have it.
+bool holdReceipt(TForm1 &form)
+{
+    QStringList receipt;
+    for (const QByteArray &line : bench::specimenLines())
+        receipt << specimen::decodeLine(line);
+    auto *memo = form.findChild<TMemo *>(QStringLiteral("Memo1"));
+    memo->setSpecimenText(receipt.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (memo->specimenLineCount() == bench::Lines)
+        return true;
+    std::fprintf(stderr, "the editor shows the receipt in %d lines, not %d\n",
+                 memo->specimenLineCount(), bench::Lines);
+    return false;
+}
+
+bool printTo(TForm1 &form, const QString &port)
+{
+    form.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(port);
+    form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    if (form.transferLog().size() > 0 &&
+        int(form.transferLog().print(0).lines.size()) == bench::Lines)
+        return true;
+    std::fprintf(stderr, "the print did not go out whole: %s\n", qPrintable(form.statusPanel(1)));
+    return false;
+}
+
+// The milliseconds from the log's menu item to the end of its window's first paint: a zero
+// timer started at the first paint event runs once the whole paint is done.
+class LogPainted : public QObject
+{
+public:
+    LogPainted() { qApp->installEventFilter(this); }
+    ~LogPainted() override { qApp->removeEventFilter(this); }
+    std::optional<double> ms;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && !m_seen && widget &&
+            widget->window()->objectName() == QLatin1String("LogWindow")) {
+            m_seen = true;
+            QTimer::singleShot(0, this, [this] { ms = m_clock.nsecsElapsed() / 1e6; });
+        }
+        return false;
+    }
+
+public:
+    QElapsedTimer m_clock;
+
+private:
+    bool m_seen = false;
+};
+
+std::optional<double> openLogMs(TForm1 &form)
+{
+    LogPainted painted;
+    painted.m_clock.start();
+    form.findChild<QAction *>(QStringLiteral("N4"))->trigger();
+    QElapsedTimer limit;
+    limit.start();
+    while (!painted.ms && limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return painted.ms;
+}
+
+struct LogTimes
+{
+    double first = 1e12; // the window made and shown for the first time
+    double again = 1e12; // shown again after the next print
+};
+
+// A full receipt printed through a new window each time (the register unpaced: the log holds
+// the same either way), then its log opened; then once more after another print.
+std::optional<LogTimes> logOpenMs(int runs)
+{
+    LogTimes best;
+    for (int i = 0; i < runs; ++i) {
+        TForm1 form;
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form) || !holdReceipt(form))
+            return std::nullopt;
+        bench::Register reg({});
+        if (!printTo(form, reg.devicePath()))
+            return std::nullopt;
+        const std::optional<double> first = openLogMs(form);
+        if (!first) {
+            std::fprintf(stderr, "the log window was not painted\n");
+            return std::nullopt;
+        }
+        form.findChild<QWidget *>(QStringLiteral("LogWindow"))->close();
+        if (!printTo(form, reg.devicePath()))
+            return std::nullopt;
+        const std::optional<double> again = openLogMs(form);
+        if (!again) {
+            std::fprintf(stderr, "the log window was not painted\n");
+            return std::nullopt;
+        }
+        best.first = std::min(best.first, *first);
+        best.again = std::min(best.again, *again);
+    }
+    return best;
+}
+
+// Escape during line 3 of a full receipt to a register that never answers, paced like the
+// line: the seconds from the key to the window's return, beyond the wire time of what was
+// still to go. The worst of several.
+std::optional<double> escapeExtraSeconds(TForm1 &form, int runs)
+{
+    double worst = 0;
+    const std::vector<QByteArray> expected = bench::onWire(bench::specimenLines());
+    for (int i = 0; i < runs; ++i) {
+        registersim::Options silent;
+        silent.baud = TCommPortDriver::BaudRate;
+        silent.noReply = true;
+        bench::Register reg(silent);
+        qsizetype received = 0;
+        bench::Clock::time_point pressed{};
+        auto *memo = form.findChild<TMemo *>(QStringLiteral("Memo1"));
+        // Made here: the first key event makes Qt's keyboard device, which belongs here too.
+        auto escape = std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        std::thread user([&] {
+            if (!reg.waitForBytes(1 + 3 * (1 + bench::Columns), std::chrono::seconds(10)))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // into the wait
+            received = reg.bytesReceived();
+            pressed = bench::Clock::now();
+            QCoreApplication::postEvent(memo, escape.release());
+        });
+        form.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(reg.devicePath());
+        form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        const auto returned = bench::Clock::now();
+        user.join();
+        if (form.statusPanel(1) != printing::text::sentWithoutWaiting() ||
+            !reg.waitForReceipt(std::chrono::seconds(5)) || reg.receipt().lines != expected) {
+            std::fprintf(stderr, "the print with Escape did not leave a whole receipt\n");
+            return std::nullopt;
+        }
+        const double rest =
+            double(bench::BytesOut - received) * bench::BitsPerByte / TCommPortDriver::BaudRate;
+        worst = std::max(worst, bench::seconds(returned - pressed) - rest);
+    }
+    return worst;
+}
+
+// The print through the window beside the bare floor, the log's window after a full print,
+// and Escape.
+bool printFigures(TForm1 &form)
+{
+    if (!holdReceipt(form))
+        return false;
+    // One print of each first, not counted: the first open of a port costs more.
+    if (!printSeconds(form, 1))
+        return false;
+    constexpr int printRuns = 5;
+    const auto print = printSeconds(form, printRuns);
+    if (!print)
+        return false;
+    std::printf("print of %d lines at %d bit/s: through the window %.4f s, bare system calls "
+                "%.4f s, best of %d each\n",
+                bench::Lines, TCommPortDriver::BaudRate, print->first, print->second, printRuns);
+    std::fflush(stdout);
+
+    constexpr int logRuns = 7;
+    const std::optional<LogTimes> log = logOpenMs(logRuns);
+    if (!log)
+        return false;
+    std::printf("log window after a print of %d lines: %.1f ms to its first paint, %.1f ms when "
+                "opened again, best of %d\n",
+                bench::Lines, log->first, log->again, logRuns);
+    std::fflush(stdout);
+
+    constexpr int escapeRuns = 3;
+    const std::optional<double> escape = escapeExtraSeconds(form, escapeRuns);
+    if (!escape)
+        return false;
+    std::printf("Escape at line 3 to a register that never answers: the window back %.3f s "
+                "after the rest's wire time, worst of %d\n",
+                *escape, escapeRuns);
+    std::printf("print_ratio=%.4f log_open_ms=%.1f log_reopen_ms=%.1f escape_extra_s=%.3f\n",
+                print->first / print->second, log->first, log->again, *escape);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+#ifdef ZELTIS_OFFSCREEN_BY_DEFAULT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv, qstrcmp(argv[2], "form") == 0);
 
     // window-bench [KiB [shape...]]: the size of the worst shapes (1024 unless given), and
-    // which of them to take (all unless given)
-    const qsizetype shapeBytes = (argc >= 2 ? QByteArray(argv[1]).toLongLong() : 1024) * 1024;
+    // which of them to take (all unless given). window-bench --print: the print's figures only.
+    const bool printOnly = argc == 2 && qstrcmp(argv[1], "--print") == 0;
+    const qsizetype shapeBytes =
+        (argc >= 2 && !printOnly ? QByteArray(argv[1]).toLongLong() : 1024) * 1024;
     QStringList only;
     for (int i = 2; i < argc; ++i)
         only << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
     TForm1 form;
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "the window was not shown\n");
         return 1;
+    }
     auto *memo = form.findChild<TMemo *>(QStringLiteral("Memo1"));
+    if (printOnly)
+        return printFigures(form) ? 0 : 1;
 
     int bigLines = 0, smallLines = 0;
     const QString big = shapes::receiptText(1024 * 1024);
@@ -258,26 +456,9 @@ int main(int argc, char *argv[])
     const auto [window, minimal] = startupMs(self, 15);
     std::printf("start to shown window: %.1f ms, bare Qt window: %.1f ms\n", window, minimal);
 
-    QStringList receipt;
-    for (const QByteArray &line : bench::specimenLines())
-        receipt << specimen::decodeLine(line);
-    memo->setSpecimenText(receipt.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    if (memo->specimenLineCount() != bench::Lines)
-        return 1;
-    // One print of each first, not counted: the first open of a port costs more.
-    if (!printSeconds(form, 1))
-        return 1;
-    constexpr int printRuns = 5;
-    const auto print = printSeconds(form, printRuns);
-    if (!print)
-        return 1;
-    std::printf("print of %d lines at %d bit/s: through the window %.4f s, bare system calls "
-                "%.4f s, best of %d each\n",
-                bench::Lines, TCommPortDriver::BaudRate, print->first, print->second, printRuns);
-
     std::printf("linecount_ms=%.1f growth=%.2f worst_load_ms=%.1f (%s) worst_type_ms=%.1f "
-                "worst_paste_ms=%.1f startup_ratio=%.2f print_ratio=%.4f\n",
-                t1m, t1m / t100k, worst.load, worstName, worst.type, worst.paste, window / minimal,
-                print->first / print->second);
-    return 0;
+                "worst_paste_ms=%.1f startup_ratio=%.2f\n",
+                t1m, t1m / t100k, worst.load, worstName, worst.type, worst.paste, window / minimal);
+    std::fflush(stdout);
+    return printFigures(form) ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PrintCommand.h"
+
 #include <QString>
+#include <QStringList>
 
 // The texts that the print command shows. "СОМ" is written in Cyrillic letters, as the
 // register's own documentation has it.
@@ -31,9 +34,181 @@ inline QString tooManyLines()
 {
     return QStringLiteral("В чеке должно быть не более 254 строки !");
 }
+inline QString sentWithoutWaiting()
+{
+    return QStringLiteral("Чек направлен на печать без ожидания ответа ККМ.");
+}
 inline QString progress(int line, int lines)
 {
     return QStringLiteral("Печать: строка %1 из %2").arg(line).arg(lines);
 }
+// Once a line has gone unanswered: Escape ends the waiting.
+inline QString progressUnanswered(int line, int lines)
+{
+    return QStringLiteral("Печать: строка %1 из %2 — ККМ не отвечает, Esc — не ждать")
+        .arg(line)
+        .arg(lines);
+}
+inline QString progressNotWaiting(int line, int lines)
+{
+    return QStringLiteral("Печать: строка %1 из %2 — без ожидания ответа ККМ").arg(line).arg(lines);
+}
+inline QString progressLateReplies()
+{
+    return QStringLiteral("Печать: чек передан, ККМ ещё отвечает, Esc — не ждать");
+}
+inline QString progress(int line, int lines, Waiting waiting)
+{
+    switch (waiting) {
+    case Waiting::Unanswered:
+        return progressUnanswered(line, lines);
+    case Waiting::NotWaiting:
+        return progressNotWaiting(line, lines);
+    case Waiting::LateAnswers:
+        return progressLateReplies();
+    case Waiting::Answers:
+        break;
+    }
+    return progress(line, lines);
+}
+
+// The transfer log, as the technician reads it and mails it.
+namespace journal {
+
+// Time, port, lines, lines without answer, outcome, duration.
+inline QString summary()
+{
+    return QStringLiteral("%1  порт %2  строк: %3  без ответа: %4  «%5»  %6 с");
+}
+inline QString portOpened()
+{
+    return QStringLiteral("Порт: «%1», открыт %2");
+}
+inline QString portNotOpened()
+{
+    return QStringLiteral("Порт: «%1» (%2) не открылся: %3");
+}
+inline QString settings()
+{
+    return QStringLiteral("Линия: %1 бит/с, %2 бит данных, %3, %4, %5");
+}
+inline QString settingsUnknown()
+{
+    return QStringLiteral("Линия: система не сообщила настроек порта");
+}
+inline QString parity(int kind) // PortSettings::Parity
+{
+    static const char16_t *const names[] = {u"без контроля чётности", u"чётность: чётная",
+                                            u"чётность: нечётная", u"чётность: всегда 1 (mark)",
+                                            u"чётность: всегда 0 (space)"};
+    return QString::fromUtf16(names[kind]);
+}
+inline QString stopBits(int kind) // PortSettings::StopBits
+{
+    static const char16_t *const names[] = {u"1 стоповый бит", u"1,5 стоповых бита",
+                                            u"2 стоповых бита"};
+    return QString::fromUtf16(names[kind]);
+}
+inline QString flow(bool hardware, bool software)
+{
+    if (hardware && software)
+        return QStringLiteral("управление потоком RTS/CTS и XON/XOFF");
+    if (hardware)
+        return QStringLiteral("управление потоком RTS/CTS");
+    if (software)
+        return QStringLiteral("управление потоком XON/XOFF");
+    return QStringLiteral("без управления потоком");
+}
+inline QString refused()
+{
+    return QStringLiteral("В чеке %1 строк, больше 254: ничего не отправлено.");
+}
+inline QString notTaken() // offset, which byte, the system's reason
+{
+    return QStringLiteral("Байт по смещению %1 (%2) не принят портом: %3");
+}
+inline QString notTakenInTime()
+{
+    return QStringLiteral("Байт по смещению %1 (%2) не принят портом за 500 мс.");
+}
+inline QString readFailed()
+{
+    return QStringLiteral("Ответ на строку %1 не прочитан: %2");
+}
+inline QString waitingEnded()
+{
+    return QStringLiteral("Esc: ожидание ответа на строку %1 прервано через %2 с от начала; "
+                          "остаток чека отправлен без ожидания ответов.");
+}
+inline QString outcome()
+{
+    return QStringLiteral("Итог: «%1», за %2 с.");
+}
+inline QString unfinished()
+{
+    return QStringLiteral("Печать ещё идёт.");
+}
+// The rows of a print: number, text as sent, bytes sent, reply, its delay.
+inline QStringList columns()
+{
+    return {QStringLiteral("Строка"), QStringLiteral("Текст"), QStringLiteral("Байты к ККМ (hex)"),
+            QStringLiteral("Ответ"), QStringLiteral("Задержка")};
+}
+inline QString bytesHeading()
+{
+    return QStringLiteral("Байты к ККМ (смещение hex: байты hex):");
+}
+inline QString countRow()
+{
+    return QStringLiteral("число строк");
+}
+inline QString endRow()
+{
+    return QStringLiteral("конец чека");
+}
+// What a byte is, in a failure's line.
+inline QString countByte()
+{
+    return QStringLiteral("число строк");
+}
+inline QString lengthByte(int line)
+{
+    return QStringLiteral("строка %1, длина").arg(line);
+}
+inline QString characterByte(int line, int column)
+{
+    return QStringLiteral("строка %1, символ %2").arg(line).arg(column);
+}
+inline QString endByte()
+{
+    return QStringLiteral("конец чека");
+}
+// A line's reply.
+inline QString noReply()
+{
+    return QStringLiteral("нет");
+}
+inline QString notAwaited()
+{
+    return QStringLiteral("не ждали");
+}
+inline QString afterEscape()
+{
+    return QStringLiteral("%1 после Esc");
+}
+inline QString readError()
+{
+    return QStringLiteral("ошибка");
+}
+inline QString milliseconds()
+{
+    return QStringLiteral("%1 мс");
+}
+inline QString noPrints()
+{
+    return QStringLiteral("Печатей ещё не было.");
+}
+
+} // namespace journal
 
 } // namespace printing::text

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransferObserver.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,28 +19,34 @@ public:
     virtual QByteArray line(int index) = 0;
 };
 
-// What the print command shows. The window implements it with widgets, tests with fields.
+// How the print waits for the register's answers, as its progress shows.
+enum class Waiting {
+    Answers,     // each line waits for its answer
+    Unanswered,  // a line has gone unanswered: the user may end the waiting
+    NotWaiting,  // the user ended the waiting: the rest goes out at once
+    LateAnswers, // everything is sent; answers that still come are read
+};
+
+// What the print command shows, and asks of the user. The window implements it with widgets,
+// tests with fields.
 class PrintReporter
 {
 public:
     virtual ~PrintReporter() = default;
     virtual void setStatusPanel(int panel, const QString &text) = 0;
     virtual void showLineLimitError(const QString &text) = 0; // modal; returns when dismissed
-    // Line is 1-based; called once the line's bytes are with the port, while they go out.
-    virtual void progress(int line, int lines) = 0;
-};
-
-enum class PrintOutcome {
-    PortNotOpen,
-    TooManyLines,
-    Printed,
-    PrintedWithoutReply, // every byte went out, but at least one line got no answer
-    TransferFailed,      // a byte was not taken; the transfer stopped there
+    // Line is 1-based; called once the line's bytes are with the port, while they go out, and
+    // again when the waiting changes.
+    virtual void progress(int line, int lines, Waiting waiting) = 0;
+    // Asked now and then while an answer is awaited: true when the user has chosen not to
+    // wait (Escape), once for each time.
+    virtual bool endWaiting() { return false; }
 };
 
 // Opens the port, sends the receipt in the register's format one byte per send, closes the
-// port, and reports through the reporter. Returns with the port closed.
+// port, and reports through the reporter; tells the log every byte sent and every answer.
+// Returns with the port closed.
 PrintOutcome printReceipt(TCommPortDriver &port, const QString &portName, SpecimenLines &lines,
-                          PrintReporter &reporter);
+                          PrintReporter &reporter, TransferObserver *log = nullptr);
 
 } // namespace printing

@@ -16,7 +16,9 @@ bool TCommPortDriver::open()
         return true;
     m_openFailure = {};
     m_deviceFailed = false;
+    m_transferError.clear();
     const QString location = serial::systemLocationForPortName(m_portName);
+    m_device = location;
     if (location.isEmpty())
         return fail(OpenFailure::NoName, QString()); // the system was not asked
     return openDevice(location);

@@ -33,6 +33,20 @@ struct OpenFailure
     int unseenProcesses = 0;        // processes whose open files we were not allowed to look at
 };
 
+// The line settings that a port holds, as read back from the system after they were applied.
+struct PortSettings
+{
+    enum class Parity { None, Even, Odd, Mark, Space };
+    enum class StopBits { One, OneAndHalf, Two };
+    bool known = false; // false where the system would not tell
+    int baudRate = 0;
+    int dataBits = 0;
+    Parity parity = Parity::None;
+    StopBits stopBits = StopBits::One;
+    bool hardwareFlow = false; // RTS/CTS
+    bool softwareFlow = false; // XON/XOFF
+};
+
 // The serial port that the receipt goes through, used in blocking fashion: every call returns
 // when its work is done or its timeout has passed, and no event loop is needed. One
 // implementation a system, chosen by the build.
@@ -63,7 +77,18 @@ public:
     // OutputTimeoutMs, or the device failed (after that every send fails at once).
     bool sendByte(std::uint8_t byte);
     // Waits up to InputTimeoutMs for one byte.
-    bool readByte(std::uint8_t &byte);
+    bool readByte(std::uint8_t &byte) { return readByte(byte, InputTimeoutMs); }
+    // Waits up to timeoutMs for one byte; 0 takes only a byte that has come already.
+    bool readByte(std::uint8_t &byte, int timeoutMs);
+
+    // The device that the last open opened or tried, by the system's name for it (on Linux
+    // the path with links followed).
+    QString device() const { return m_device; }
+    // What the open port holds now, read back from the system.
+    PortSettings settings() const;
+    // Why the last send or read that failed did so, in the system's words; empty when it only
+    // ran out of time.
+    QString lastTransferError() const { return m_transferError; }
 
     // Why the last open failed; kind None after a successful one.
     const OpenFailure &lastOpenFailure() const { return m_openFailure; }
@@ -81,6 +106,8 @@ private:
 
     std::unique_ptr<Private> d;
     QString m_portName;
+    QString m_device;
     OpenFailure m_openFailure;
+    QString m_transferError;
     bool m_deviceFailed = false;
 };

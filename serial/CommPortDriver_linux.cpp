@@ -218,6 +218,8 @@ bool TCommPortDriver::openDevice(const QString &location)
 {
     Probe device;
     probe(location, device);
+    if (!device.device.isEmpty())
+        m_device = device.device;
     if (device.failure.kind != OpenFailure::None) {
         m_openFailure = device.failure;
         return false;
@@ -280,14 +282,70 @@ void TCommPortDriver::close()
 namespace {
 
 // A lost device (EIO, ENXIO) is final; everything else is left to the timeout.
-void noteError(QSerialPort &port, bool &deviceFailed)
+void noteError(QSerialPort &port, bool &deviceFailed, QString &reason)
 {
-    if (port.error() == QSerialPort::ResourceError)
+    if (port.error() == QSerialPort::ResourceError) {
         deviceFailed = true;
+        reason = port.errorString();
+    }
     port.clearError();
 }
 
+int baudRate(speed_t speed)
+{
+    static const struct
+    {
+        speed_t speed;
+        int rate;
+    } rates[] = {{B50, 50},         {B75, 75},        {B110, 110},     {B134, 134},
+                 {B150, 150},       {B200, 200},      {B300, 300},     {B600, 600},
+                 {B1200, 1200},     {B1800, 1800},    {B2400, 2400},   {B4800, 4800},
+                 {B9600, 9600},     {B19200, 19200},  {B38400, 38400}, {B57600, 57600},
+                 {B115200, 115200}, {B230400, 230400}};
+    for (const auto &r : rates) {
+        if (r.speed == speed)
+            return r.rate;
+    }
+    return 0;
+}
+
 } // namespace
+
+PortSettings TCommPortDriver::settings() const
+{
+    PortSettings settings;
+    termios tio{};
+    if (!isOpen() || ::tcgetattr(d->port.handle(), &tio) != 0)
+        return settings;
+    settings.known = true;
+    settings.baudRate = baudRate(::cfgetospeed(&tio));
+    switch (tio.c_cflag & CSIZE) {
+    case CS5:
+        settings.dataBits = 5;
+        break;
+    case CS6:
+        settings.dataBits = 6;
+        break;
+    case CS7:
+        settings.dataBits = 7;
+        break;
+    default:
+        settings.dataBits = 8;
+        break;
+    }
+    if (tio.c_cflag & PARENB) {
+        const bool odd = tio.c_cflag & PARODD;
+        if (tio.c_cflag & CMSPAR)
+            settings.parity = odd ? PortSettings::Parity::Mark : PortSettings::Parity::Space;
+        else
+            settings.parity = odd ? PortSettings::Parity::Odd : PortSettings::Parity::Even;
+    }
+    settings.stopBits =
+        (tio.c_cflag & CSTOPB) ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
+    settings.hardwareFlow = tio.c_cflag & CRTSCTS;
+    settings.softwareFlow = tio.c_iflag & (IXON | IXOFF);
+    return settings;
+}
 
 bool TCommPortDriver::sendByte(std::uint8_t byte)
 {
@@ -295,7 +353,7 @@ bool TCommPortDriver::sendByte(std::uint8_t byte)
         return false;
     const char c = static_cast<char>(byte);
     if (d->port.write(&c, 1) != 1) {
-        noteError(d->port, m_deviceFailed);
+        noteError(d->port, m_deviceFailed, m_transferError);
         return false;
     }
     // flush() writes straight to the driver when it has room, which is nearly always; only a
@@ -307,12 +365,12 @@ bool TCommPortDriver::sendByte(std::uint8_t byte)
     const QDeadlineTimer deadline(OutputTimeoutMs);
     while (d->port.bytesToWrite() > 0) {
         if (d->port.error() != QSerialPort::NoError) {
-            noteError(d->port, m_deviceFailed);
+            noteError(d->port, m_deviceFailed, m_transferError);
             if (m_deviceFailed)
                 break;
         }
         if (deadline.hasExpired() || !d->port.waitForBytesWritten(int(deadline.remainingTime()))) {
-            noteError(d->port, m_deviceFailed);
+            noteError(d->port, m_deviceFailed, m_transferError);
             if (d->port.bytesToWrite() > 0 || m_deviceFailed)
                 break;
         }
@@ -326,17 +384,17 @@ bool TCommPortDriver::sendByte(std::uint8_t byte)
     return !m_deviceFailed;
 }
 
-bool TCommPortDriver::readByte(std::uint8_t &byte)
+bool TCommPortDriver::readByte(std::uint8_t &byte, int timeoutMs)
 {
     if (!isOpen() || m_deviceFailed)
         return false;
-    if (d->port.bytesAvailable() == 0 && !d->port.waitForReadyRead(InputTimeoutMs)) {
-        noteError(d->port, m_deviceFailed);
+    if (d->port.bytesAvailable() == 0 && !d->port.waitForReadyRead(timeoutMs)) {
+        noteError(d->port, m_deviceFailed, m_transferError);
         return false;
     }
     char c = 0;
     if (d->port.read(&c, 1) != 1) {
-        noteError(d->port, m_deviceFailed);
+        noteError(d->port, m_deviceFailed, m_transferError);
         return false;
     }
     byte = static_cast<std::uint8_t>(c);

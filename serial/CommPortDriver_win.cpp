@@ -7,6 +7,7 @@
 struct TCommPortDriver::Private
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    int readTimeoutMs = 0; // what the port's read timeout is set to now
 };
 
 TCommPortDriver::TCommPortDriver() = default;
@@ -71,6 +72,7 @@ bool TCommPortDriver::openDevice(const QString &location)
     // "COM10" and above open only through the device namespace; the short ones do as well.
     const bool comPort = isComName(location);
     const QString path = comPort ? QStringLiteral("\\\\.\\") + location : location;
+    m_device = path;
     HANDLE handle =
         CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
                     0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -133,7 +135,42 @@ bool TCommPortDriver::openDevice(const QString &location)
 
     d = std::make_unique<Private>();
     d->handle = handle;
+    d->readTimeoutMs = InputTimeoutMs;
     return true;
+}
+
+PortSettings TCommPortDriver::settings() const
+{
+    PortSettings settings;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!isOpen() || !GetCommState(d->handle, &dcb))
+        return settings;
+    settings.known = true;
+    settings.baudRate = int(dcb.BaudRate);
+    settings.dataBits = dcb.ByteSize;
+    switch (dcb.Parity) {
+    case EVENPARITY:
+        settings.parity = PortSettings::Parity::Even;
+        break;
+    case ODDPARITY:
+        settings.parity = PortSettings::Parity::Odd;
+        break;
+    case MARKPARITY:
+        settings.parity = PortSettings::Parity::Mark;
+        break;
+    case SPACEPARITY:
+        settings.parity = PortSettings::Parity::Space;
+        break;
+    default:
+        break;
+    }
+    settings.stopBits = dcb.StopBits == TWOSTOPBITS    ? PortSettings::StopBits::Two
+                        : dcb.StopBits == ONE5STOPBITS ? PortSettings::StopBits::OneAndHalf
+                                                       : PortSettings::StopBits::One;
+    settings.hardwareFlow = dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE;
+    settings.softwareFlow = dcb.fOutX || dcb.fInX;
+    return settings;
 }
 
 bool TCommPortDriver::isOpen() const
@@ -158,6 +195,7 @@ bool TCommPortDriver::sendByte(std::uint8_t byte)
         return false;
     DWORD written = 0;
     if (!WriteFile(d->handle, &byte, 1, &written, nullptr)) {
+        m_transferError = systemMessage(GetLastError());
         m_deviceFailed = true;
         return false;
     }
@@ -168,13 +206,29 @@ bool TCommPortDriver::sendByte(std::uint8_t byte)
     return false;
 }
 
-bool TCommPortDriver::readByte(std::uint8_t &byte)
+bool TCommPortDriver::readByte(std::uint8_t &byte, int timeoutMs)
 {
     if (!isOpen() || m_deviceFailed)
         return false;
+    if (timeoutMs != d->readTimeoutMs) {
+        // All zeros would mean no timeout at all; "at once" is an endless interval instead.
+        COMMTIMEOUTS timeouts{};
+        if (timeoutMs <= 0)
+            timeouts.ReadIntervalTimeout = MAXDWORD;
+        else
+            timeouts.ReadTotalTimeoutConstant = DWORD(timeoutMs);
+        timeouts.WriteTotalTimeoutConstant = OutputTimeoutMs;
+        if (!SetCommTimeouts(d->handle, &timeouts)) {
+            m_transferError = systemMessage(GetLastError());
+            m_deviceFailed = true;
+            return false;
+        }
+        d->readTimeoutMs = timeoutMs;
+    }
     DWORD read = 0;
     std::uint8_t c = 0;
     if (!ReadFile(d->handle, &c, 1, &read, nullptr)) {
+        m_transferError = systemMessage(GetLastError());
         m_deviceFailed = true;
         return false;
     }

@@ -29,17 +29,19 @@ struct WriteResult
 {
     bool ok = false;
     FileKind kind = FileKind::Regular; // anything else: refused, left as it is
-    bool tooLarge = false;             // over MaxFileSize, which a load refuses: not written
+    bool tooLarge = false;             // over the size asked for (MaxFileSize): not written
     int systemError = 0;               // the errno of the failure, where the system gave one
     QString error;                     // the system's reason in its own words
     bool oldContentLost = false;       // the write failed and the old bytes could not be put back
 };
 
-// Bytes that a load would refuse, over MaxFileSize, are not written. A failed save leaves the
+// Bytes over maxSize are not written: by default what a load would refuse, over MaxFileSize;
+// NoSizeLimit for a file that is no specimen (the transfer log's). A failed save leaves the
 // old file with exactly its old bytes. Where it can, writes a new file beside the old one and
 // puts it in its place once complete; where that would not keep the file's other names, its
 // owner, group, mode, ACL and extended attributes, or the folder takes no new file, writes into
 // the file itself, with room reserved first and the old bytes put back if the write fails.
-WriteResult writeFile(const QString &path, const QByteArray &bytes);
+inline constexpr qint64 NoSizeLimit = -1;
+WriteResult writeFile(const QString &path, const QByteArray &bytes, qint64 maxSize = MaxFileSize);
 
 } // namespace specimen

@@ -322,10 +322,10 @@ ReadResult readFile(const QString &path)
     return result;
 }
 
-WriteResult writeFile(const QString &path, const QByteArray &bytes)
+WriteResult writeFile(const QString &path, const QByteArray &bytes, qint64 maxSize)
 {
     WriteResult result;
-    if (bytes.size() > MaxFileSize) { // it would not load again
+    if (maxSize != NoSizeLimit && bytes.size() > maxSize) { // it would not load again
         result.tooLarge = true;
         return result;
     }

@@ -5,8 +5,10 @@
 #include "FileDialogs.h"
 #include "FrameExtents.h"
 #include "Kodirowka.h"
+#include "LogWindow.h"
 #include "Messages.h"
 #include "PortField.h"
+#include "PrintInput.h"
 #include "SpecimenEditor.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
@@ -27,49 +29,6 @@
 #include <algorithm>
 
 namespace {
-
-// While a print runs the window takes no input, but keeps repainting what changes and shows
-// a wait cursor. Input that came meanwhile is dropped, not handled after the print.
-class PrintInProgress : public QObject
-{
-public:
-    PrintInProgress()
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        qApp->installEventFilter(this);
-    }
-    ~PrintInProgress() override
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        qApp->removeEventFilter(this);
-        QApplication::restoreOverrideCursor();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (QApplication::activeModalWidget())
-            return false; // the line-limit dialog takes its OK
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 // The text of a loaded file. One in UTF-8 with Russian letters would show them garbled: the
 // user may have it taken as UTF-8; by default its bytes are taken as they are.
@@ -96,7 +55,8 @@ QString specimenTextOf(const QString &path, const QByteArray &bytes, QWidget *pa
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_log(openFailureHint, window::text::systemReasonInRussian)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window::text::caption());
@@ -179,6 +139,11 @@ void TForm1::createMenu()
     N2->setObjectName(QStringLiteral("N2"));
     N3 = N1->addAction(window::text::saveItem(), this, &TForm1::N3Click);
     N3->setObjectName(QStringLiteral("N3"));
+    // A command of the menu bar itself: the log's window is the window's only addition.
+    N4 = menuBar()->addAction(window::text::logMenuItem());
+    N4->setObjectName(QStringLiteral("N4"));
+    N4->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
 }
 
 void TForm1::createStatusBar()
@@ -293,17 +258,22 @@ void TForm1::showLineLimitError(const QString &text)
     QApplication::restoreOverrideCursor();
 }
 
-void TForm1::progress(int line, int lines)
+void TForm1::progress(int line, int lines, printing::Waiting waiting)
 {
-    setStatusPanel(1, printing::text::progress(line, lines));
+    setStatusPanel(1, printing::text::progress(line, lines, waiting));
+}
+
+bool TForm1::endWaiting()
+{
+    return m_printing && m_printing->escapePressed();
 }
 
 void TForm1::Button1Click()
 {
-    const PrintInProgress busy;
+    const PrintInProgress busy(m_printing);
     TMemo::Lines lines(*Memo1);
     const auto outcome =
-        printing::printReceipt(CommPortDriver1, ComboBox1->currentText(), lines, *this);
+        printing::printReceipt(CommPortDriver1, ComboBox1->currentText(), lines, *this, &m_log);
     m_panels[1]->setToolTip(
         outcome == printing::PrintOutcome::PortNotOpen
             ? openFailureHint(CommPortDriver1.lastOpenFailure(), CommPortDriver1.portName())
@@ -379,6 +349,13 @@ void TForm1::N3Click()
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("SavedMessage"));
     box.exec();
+}
+
+void TForm1::N4Click()
+{
+    if (!m_logWindow)
+        m_logWindow = new TransferLogWindow(m_log, this);
+    m_logWindow->showAndRaise();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

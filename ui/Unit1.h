@@ -9,12 +9,14 @@
 //   Button2            «Выход», Button2Click
 //   StatusBar1         two panels: 0 the port, 1 the last message
 //   N1                 the menu «Образец чека»: N2 «Загрузить» (N2Click), N3 «Сохранить» (N3Click)
+//   N4                 «Журнал обмена…» on the menu bar: the transfer log's window (N4Click)
 //   OpenDialog1        the file dialog of N2; SaveDialog1 that of N3
 //   CommPortDriver1    the serial port, a TCommPortDriver (serial/CommPortDriver.h)
 //   kodirowka          the register's character translation (printing/Kodirowka.h)
 
 #include "CommPortDriver.h"
 #include "PrintCommand.h"
+#include "TransferLog.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -28,11 +30,13 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class PrintInProgress;
 class TComboBox;
 class TMemo;
+class TransferLogWindow;
 
-// The program's one window: the specimen editor, the port field, print and exit, the status
-// bar, and the menu for specimen files.
+// The program's window: the specimen editor, the port field, print and exit, the status bar,
+// the menu for specimen files, and the transfer log's window.
 class TForm1 : public QMainWindow, private printing::PrintReporter
 {
     Q_OBJECT
@@ -50,6 +54,7 @@ public:
     static std::uint8_t kodirowka(std::uint8_t byte);
 
     QString statusPanel(int panel) const;
+    const printing::TransferLog &transferLog() const { return m_log; }
 
 public slots:
     void Button1Click();
@@ -58,6 +63,7 @@ public slots:
     void Memo1Change();
     void N2Click();
     void N3Click();
+    void N4Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,7 +87,8 @@ private:
     // How the print command shows itself in this window.
     void setStatusPanel(int panel, const QString &text) override;
     void showLineLimitError(const QString &text) override;
-    void progress(int line, int lines) override;
+    void progress(int line, int lines, printing::Waiting waiting) override;
+    bool endWaiting() override;
 
     QLabel *Label1 = nullptr;
     TMemo *Memo1 = nullptr;
@@ -93,11 +100,15 @@ private:
     QMenu *N1 = nullptr;
     QAction *N2 = nullptr;
     QAction *N3 = nullptr;
+    QAction *N4 = nullptr;
     QFileDialog *OpenDialog1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QString m_lastOpenName = QStringLiteral("*.chek"); // offered when the dialog opens again
     QString m_lastSaveName = QStringLiteral("*.chek");
     TCommPortDriver CommPortDriver1;
-    bool m_placed = false;        // centred at the first show
-    bool m_fittedToFrame = false; // sized to the window manager's frame
+    printing::TransferLog m_log;
+    TransferLogWindow *m_logWindow = nullptr; // made when first opened
+    PrintInProgress *m_printing = nullptr;    // while a print runs
+    bool m_placed = false;                    // centred at the first show
+    bool m_fittedToFrame = false;             // sized to the window manager's frame
 };

@@ -39,6 +39,8 @@ char *toString(PrintOutcome outcome)
         return qstrdup("Printed");
     case PrintOutcome::PrintedWithoutReply:
         return qstrdup("PrintedWithoutReply");
+    case PrintOutcome::PrintedWithoutWaiting:
+        return qstrdup("PrintedWithoutWaiting");
     case PrintOutcome::TransferFailed:
         return qstrdup("TransferFailed");
     }

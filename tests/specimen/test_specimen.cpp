@@ -153,9 +153,13 @@ void TestSpecimen::whatIsSavedLoads_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("oldFile");
-    QTest::newRow("at the load limit") << specimen::MaxFileSize << true;
-    QTest::newRow("one byte over, new file") << specimen::MaxFileSize + 1 << false;
-    QTest::newRow("one byte over, over an old file") << specimen::MaxFileSize + 1 << true;
+    QTest::addColumn<qint64>("maxSize");
+    const qint64 limit = specimen::MaxFileSize;
+    QTest::newRow("at the load limit") << limit << true << limit;
+    QTest::newRow("one byte over, new file") << limit + 1 << false << limit;
+    QTest::newRow("one byte over, over an old file") << limit + 1 << true << limit;
+    // The transfer log's file is no specimen: it is not held to their size.
+    QTest::newRow("over it, no limit asked") << limit + 1 << true << specimen::NoSizeLimit;
 }
 
 // A save that the load would refuse is refused itself, before the file is touched.
@@ -163,12 +167,18 @@ void TestSpecimen::whatIsSavedLoads()
 {
     QFETCH(qint64, size);
     QFETCH(bool, oldFile);
+    QFETCH(qint64, maxSize);
     const QString file = path(QStringLiteral("receipt.chek"));
     if (oldFile)
         QVERIFY(writeAll(file, "old"));
     const QByteArray bytes(size, 'x');
 
-    const specimen::WriteResult written = specimen::writeFile(file, bytes);
+    const specimen::WriteResult written = specimen::writeFile(file, bytes, maxSize);
+    if (maxSize == specimen::NoSizeLimit) {
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY(readAll(file) == bytes);
+        return;
+    }
     const specimen::ReadResult read = specimen::readFile(file);
     if (size <= specimen::MaxFileSize) {
         QVERIFY2(written.ok, qPrintable(written.error));

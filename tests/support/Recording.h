@@ -50,9 +50,10 @@ public:
         if (onDialog)
             onDialog();
     }
-    void progress(int line, int lines) override
+    void progress(int line, int lines, printing::Waiting waiting) override
     {
         lastProgress = {line, lines};
+        lastWaiting = waiting;
         if (onProgress)
             onProgress(line, lines);
     }
@@ -61,6 +62,7 @@ public:
     QStringList history;
     QStringList dialogs;
     std::pair<int, int> lastProgress{0, 0};
+    printing::Waiting lastWaiting = printing::Waiting::Answers;
     std::function<void()> onDialog; // runs while the "dialog" is up
     std::function<void(int line, int lines)> onProgress;
 };

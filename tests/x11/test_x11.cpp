@@ -8,6 +8,7 @@
 #include "SpecimenText.h"
 #include "Startup.h"
 #include "Unit1.h"
+#include "WaitUntil.h"
 #include "WholeFiles.h"
 
 #include <QAbstractButton>
@@ -40,25 +41,6 @@
 namespace {
 
 constexpr int Deadline = 10000; // ms, for anything the X server or a window manager does
-
-// Waits until done() holds or the time is up, with the event loop running meanwhile as it does
-// for a user: the window, and a dialog of GTK's in it, go on.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = Deadline)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    poll.start(10);
-    loop.exec();
-    return done();
-}
 
 // Runs one of the X tools to its end while the window keeps handling its events: a tool may
 // wait for the window manager, and the window manager for us.

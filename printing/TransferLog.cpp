@@ -1,0 +1,445 @@
+#include "TransferLog.h"
+
+#include "Cp1251.h"
+#include "Kodirowka.h"
+#include "Messages.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace printing {
+namespace {
+
+constexpr int HexRowBytes = 16;
+
+const QLocale &russian()
+{
+    static const QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale;
+}
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+QString millis(Clock::duration d)
+{
+    return text::journal::milliseconds().arg(russian().toString(ms(d), 'f', 1));
+}
+
+QString secs(double seconds)
+{
+    return russian().toString(seconds, 'f', 2);
+}
+
+QString hex(std::uint8_t byte)
+{
+    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// A byte of the editor as the log shows it: control bytes as their pictures, as the editor
+// shows them, so that a NUL or a tab in a line is seen.
+QChar shown(std::uint8_t byte)
+{
+    if (byte < 0x20)
+        return QChar(0x2400 + byte);
+    if (byte == 0x7F)
+        return QChar(0x2421);
+    if (byte == 0x98)
+        return QChar(0xFFFD); // the code page has no character there
+    return QChar(cp1251::toUnicode(byte));
+}
+
+QString byteWhat(const SentByte &byte, const PrintRecord &print)
+{
+    switch (byte.role) {
+    case ByteRole::LineCount:
+        return text::journal::countByte();
+    case ByteRole::LineLength:
+        return text::journal::lengthByte(byte.line);
+    case ByteRole::Character: {
+        const LineRecord &line = print.lines[std::size_t(byte.line - 1)];
+        return text::journal::characterByte(byte.line, line.length + 1);
+    }
+    case ByteRole::EndMark:
+        break;
+    }
+    return text::journal::endByte();
+}
+
+QString settingsText(const PortSettings &s)
+{
+    if (!s.known)
+        return text::journal::settingsUnknown();
+    return text::journal::settings()
+        .arg(s.baudRate)
+        .arg(s.dataBits)
+        .arg(text::journal::parity(int(s.parity)), text::journal::stopBits(int(s.stopBits)),
+             text::journal::flow(s.hardwareFlow, s.softwareFlow));
+}
+
+QString replyText(const LineRecord &line)
+{
+    switch (line.reply) {
+    case LineRecord::Reply::Pending:
+        return QString();
+    case LineRecord::Reply::Answered:
+        return hex(line.replyByte);
+    case LineRecord::Reply::None:
+        return text::journal::noReply();
+    case LineRecord::Reply::NotAwaited:
+        return text::journal::notAwaited();
+    case LineRecord::Reply::LateAnswered:
+        return text::journal::afterEscape().arg(hex(line.replyByte));
+    case LineRecord::Reply::Failed:
+        return text::journal::readError();
+    }
+    return QString();
+}
+
+QString delayText(const LineRecord &line, int number, const PrintRecord &print)
+{
+    switch (line.reply) {
+    case LineRecord::Reply::Answered:
+    case LineRecord::Reply::None:
+    case LineRecord::Reply::LateAnswered:
+    case LineRecord::Reply::Failed:
+        return millis(line.delay);
+    case LineRecord::Reply::NotAwaited:
+        // Only the line whose waiting was ended was waited for at all.
+        return number == print.waitingEndedAt ? millis(line.delay) : QStringLiteral("—");
+    case LineRecord::Reply::Pending:
+        break;
+    }
+    return QString();
+}
+
+QString padded(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '));
+}
+
+QString offset(std::size_t at)
+{
+    return QStringLiteral("%1").arg(at, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+int PrintRecord::unanswered() const
+{
+    return int(std::count_if(lines.begin(), lines.end(), [](const LineRecord &line) {
+        return line.reply == LineRecord::Reply::None ||
+               line.reply == LineRecord::Reply::NotAwaited ||
+               line.reply == LineRecord::Reply::Failed;
+    }));
+}
+
+double PrintRecord::seconds() const
+{
+    return std::chrono::duration<double>(finishedAt - startedAt).count();
+}
+
+std::size_t PrintRecord::footprint() const
+{
+    const auto chars = [](const QString &s) {
+        return std::size_t(s.capacity()) * sizeof(QChar);
+    };
+    return sizeof(PrintRecord) + bytes.capacity() * sizeof(SentByte) +
+           lines.capacity() * sizeof(LineRecord) + chars(portName) + chars(device) +
+           chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(status);
+}
+
+namespace journal {
+
+QString summary(const PrintRecord &print)
+{
+    return text::journal::summary()
+        .arg(print.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), print.portName)
+        .arg(print.lines.size())
+        .arg(print.unanswered())
+        .arg(print.finished ? print.status : text::journal::unfinished(), secs(print.seconds()));
+}
+
+QStringList details(const PrintRecord &print)
+{
+    QStringList out;
+    if (print.opened) {
+        out << text::journal::portOpened().arg(print.portName, print.device)
+            << settingsText(print.settings);
+    } else {
+        out << text::journal::portNotOpened().arg(print.portName, print.device, print.openFailure);
+    }
+    if (print.refusedLines > 0)
+        out << text::journal::refused().arg(print.refusedLines);
+    if (print.waitingEndedAt > 0) {
+        out << text::journal::waitingEnded()
+                   .arg(print.waitingEndedAt)
+                   .arg(secs(std::chrono::duration<double>(print.waitingEndedTime - print.startedAt)
+                                 .count()));
+    }
+    if (print.notTaken) {
+        const QString where = byteWhat(*print.notTaken, print);
+        const QString at = offset(print.bytes.size());
+        out << (print.notTakenReason.isEmpty()
+                    ? text::journal::notTakenInTime().arg(at, where)
+                    : text::journal::notTaken().arg(at, where, print.notTakenReason));
+    }
+    if (print.readFailedLine > 0)
+        out << text::journal::readFailed().arg(print.readFailedLine).arg(print.readFailure);
+    out << (print.finished ? text::journal::outcome().arg(print.status, secs(print.seconds()))
+                           : text::journal::unfinished());
+    return out;
+}
+
+int rowCount(const PrintRecord &print)
+{
+    if (print.bytes.empty())
+        return 0;
+    const bool ended = print.bytes.back().role == ByteRole::EndMark;
+    return 1 + int(print.lines.size()) + (ended ? 1 : 0);
+}
+
+Row row(const PrintRecord &print, int index)
+{
+    Row row;
+    if (index == 0) {
+        row.text = text::journal::countRow();
+        row.bytes = hex(print.bytes.front().value);
+        return row;
+    }
+    if (index > int(print.lines.size())) {
+        row.text = text::journal::endRow();
+        row.bytes = hex(EndMark);
+        return row;
+    }
+    const LineRecord &line = print.lines[std::size_t(index - 1)];
+    row.number = QString::number(index);
+    QString chars, bytes;
+    for (int i = 0; i <= line.length; ++i) {
+        const SentByte &byte = print.bytes[std::size_t(line.firstByte + i)];
+        if (i > 0) {
+            chars += shown(byte.source);
+            bytes += QLatin1Char(' ');
+        }
+        bytes += hex(byte.value);
+    }
+    row.text = QStringLiteral("«%1»").arg(chars);
+    row.bytes = bytes;
+    row.reply = replyText(line);
+    row.delay = delayText(line, index, print);
+    return row;
+}
+
+QString formatRow(const Row &row)
+{
+    QString line = row.number.rightJustified(6) + QStringLiteral("  ") + padded(row.text, 22) +
+                   padded(row.bytes, 58) + padded(row.reply, 14) + row.delay;
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return line;
+}
+
+Row headings()
+{
+    const QStringList names = text::journal::columns();
+    return {names[0], names[1], names[2], names[3], names[4]};
+}
+
+int hexRowCount(const PrintRecord &print)
+{
+    return int((print.bytes.size() + HexRowBytes - 1) / HexRowBytes);
+}
+
+QString hexRow(const PrintRecord &print, int index)
+{
+    const std::size_t first = std::size_t(index) * HexRowBytes;
+    const std::size_t last = std::min(first + HexRowBytes, print.bytes.size());
+    QString row = offset(first) + QLatin1Char(':');
+    for (std::size_t i = first; i < last; ++i)
+        row += QLatin1Char(' ') + hex(print.bytes[i].value);
+    return row;
+}
+
+QString text(const PrintRecord &print)
+{
+    QStringList out;
+    out << QStringLiteral("=== ") + summary(print);
+    out << details(print);
+    if (rowCount(print) > 0) {
+        out << QString() << formatRow(headings());
+        for (int i = 0; i < rowCount(print); ++i)
+            out << formatRow(row(print, i));
+        out << QString() << text::journal::bytesHeading();
+        for (int i = 0; i < hexRowCount(print); ++i)
+            out << hexRow(print, i);
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace journal
+
+TransferLog::TransferLog(OpenFailureText openFailureText, ReasonText reasonText, QObject *parent)
+    : QObject(parent), m_openFailureText(std::move(openFailureText)),
+      m_reasonText(std::move(reasonText))
+{}
+
+QString TransferLog::reason(const QString &said) const
+{
+    return m_reasonText && !said.isEmpty() ? m_reasonText(said.trimmed()) : said;
+}
+
+const PrintRecord &TransferLog::print(int newest) const
+{
+    return m_prints[m_prints.size() - 1 - std::size_t(newest)];
+}
+
+std::size_t TransferLog::footprint() const
+{
+    std::size_t bytes = 0;
+    for (const PrintRecord &print : m_prints)
+        bytes += print.footprint();
+    return bytes;
+}
+
+QString TransferLog::text() const
+{
+    if (m_prints.empty())
+        return text::journal::noPrints() + QLatin1Char('\n');
+    QStringList prints;
+    for (int i = 0; i < size(); ++i)
+        prints << journal::text(print(i));
+    return prints.join(QLatin1Char('\n'));
+}
+
+QByteArray TransferLog::fileBytes() const
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF") +
+           text().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
+}
+
+LineRecord *TransferLog::line(int number)
+{
+    std::vector<LineRecord> &lines = current().lines;
+    return number >= 1 && number <= int(lines.size()) ? &lines[std::size_t(number - 1)] : nullptr;
+}
+
+void TransferLog::started(const QString &portName, const QDateTime &wallClock, Clock::time_point at)
+{
+    m_prints.emplace_back();
+    PrintRecord &print = current();
+    print.portName = portName;
+    print.started = wallClock;
+    print.startedAt = at;
+    print.finishedAt = at;
+}
+
+void TransferLog::opened(const QString &device, const PortSettings &settings)
+{
+    current().opened = true;
+    current().device = device;
+    current().settings = settings;
+}
+
+void TransferLog::openFailed(const QString &device, const OpenFailure &failure)
+{
+    PrintRecord &print = current();
+    print.device = device;
+    print.openFailure =
+        m_openFailureText ? m_openFailureText(failure, print.portName) : failure.reason;
+}
+
+void TransferLog::refused(int lines)
+{
+    current().refusedLines = lines;
+}
+
+void TransferLog::sent(const SentByte &byte, Clock::time_point at)
+{
+    PrintRecord &print = current();
+    print.bytes.push_back(byte);
+    switch (byte.role) {
+    case ByteRole::LineCount:
+        // Room for the whole stream at once: no reallocation while it goes out.
+        print.bytes.reserve(2 + std::size_t(byte.value) * (1 + MaxLineLength));
+        print.lines.reserve(byte.value);
+        break;
+    case ByteRole::LineLength:
+        print.lines.push_back({int(print.bytes.size()) - 1, 0, at});
+        break;
+    case ByteRole::Character:
+        ++print.lines.back().length;
+        print.lines.back().lastByteAt = at;
+        break;
+    case ByteRole::EndMark:
+        break;
+    }
+}
+
+void TransferLog::sendFailed(const SentByte &byte, const QString &reason, Clock::time_point)
+{
+    current().notTaken = byte;
+    current().notTakenReason = this->reason(reason);
+}
+
+void TransferLog::replied(int number, std::uint8_t reply, Clock::time_point at)
+{
+    if (LineRecord *l = line(number)) {
+        l->reply = current().waitingEndedAt > 0 && number >= current().waitingEndedAt
+                       ? LineRecord::Reply::LateAnswered
+                       : LineRecord::Reply::Answered;
+        l->replyByte = reply;
+        l->delay = at - l->lastByteAt;
+    }
+}
+
+void TransferLog::noReply(int number, Clock::time_point at)
+{
+    if (LineRecord *l = line(number)) {
+        l->reply = LineRecord::Reply::None;
+        l->delay = at - l->lastByteAt;
+    }
+}
+
+void TransferLog::readFailed(int number, const QString &reason, Clock::time_point at)
+{
+    current().readFailedLine = number;
+    current().readFailure = this->reason(reason);
+    if (LineRecord *l = line(number)) {
+        l->reply = LineRecord::Reply::Failed;
+        l->delay = at - l->lastByteAt;
+    }
+}
+
+void TransferLog::waitingEnded(int number, Clock::time_point at)
+{
+    current().waitingEndedAt = number;
+    current().waitingEndedTime = at;
+    if (LineRecord *l = line(number)) {
+        l->reply = LineRecord::Reply::NotAwaited;
+        l->delay = at - l->lastByteAt;
+    }
+}
+
+void TransferLog::finished(PrintOutcome outcome, const QString &status, Clock::time_point at)
+{
+    PrintRecord &print = current();
+    print.finished = true;
+    print.outcome = outcome;
+    print.status = status;
+    print.finishedAt = at;
+    if (print.waitingEndedAt > 0) {
+        for (std::size_t i = std::size_t(print.waitingEndedAt); i < print.lines.size(); ++i) {
+            if (print.lines[i].reply == LineRecord::Reply::Pending)
+                print.lines[i].reply = LineRecord::Reply::NotAwaited;
+        }
+    }
+    print.bytes.shrink_to_fit();
+    while (m_prints.size() > 1 && (int(m_prints.size()) > MaxPrints || footprint() > MaxBytes))
+        m_prints.pop_front();
+    emit changed();
+}
+
+} // namespace printing

@@ -1,0 +1,370 @@
+// The transfer log: what the print command tells it, checked against what the simulated
+// register at the far end of a real serial line received; its text form; its bound.
+#include "CommPortDriver.h"
+#include "Cp1251.h"
+#include "Fixtures.h"
+#include "Kodirowka.h"
+#include "LogRows.h"
+#include "Messages.h"
+#include "PrintCommand.h"
+#include "Recording.h"
+#include "SimPeer.h"
+#include "TransferLog.h"
+
+#include <QTest>
+
+using printing::ByteRole;
+using printing::LineRecord;
+using printing::PrintOutcome;
+using printing::PrintRecord;
+using printing::TransferLog;
+using Reply = LineRecord::Reply;
+
+Q_DECLARE_METATYPE(Reply)
+
+namespace {
+
+// The roles a stream's bytes have, worked out from its structure alone.
+QList<ByteRole> rolesOf(const QByteArray &stream)
+{
+    QList<ByteRole> roles{ByteRole::LineCount};
+    qsizetype at = 1;
+    for (int line = 0; line < std::uint8_t(stream[0]); ++line) {
+        roles << ByteRole::LineLength;
+        const int length = std::uint8_t(stream[at++]);
+        for (int i = 0; i < length; ++i, ++at)
+            roles << ByteRole::Character;
+    }
+    return roles << ByteRole::EndMark;
+}
+
+QByteArray values(const PrintRecord &print)
+{
+    QByteArray bytes;
+    for (const printing::SentByte &byte : print.bytes)
+        bytes += char(byte.value);
+    return bytes;
+}
+
+// Ends the waiting for the answer to one line, the first time it is asked then.
+class EscapingReporter : public RecordingReporter
+{
+public:
+    explicit EscapingReporter(int atLine) : m_atLine(atLine) {}
+    bool endWaiting() override
+    {
+        if (m_pressed || lastProgress.first != m_atLine)
+            return false;
+        m_pressed = true;
+        return true;
+    }
+    void progress(int line, int lines, printing::Waiting waiting) override
+    {
+        RecordingReporter::progress(line, lines, waiting);
+        shown << printing::text::progress(line, lines, waiting);
+    }
+    QStringList shown;
+
+private:
+    int m_atLine;
+    bool m_pressed = false;
+};
+
+// A full print of 254 lines of 18 characters, told to the log without a port: for the bound.
+void feedFullPrint(TransferLog &log, const QString &name)
+{
+    auto at = printing::Clock::now();
+    log.started(name, QDateTime::currentDateTime(), at);
+    log.opened(QStringLiteral("/dev/null"), PortSettings{});
+    log.sent({printing::MaxLines, printing::MaxLines, ByteRole::LineCount, 0}, at);
+    for (int line = 1; line <= printing::MaxLines; ++line) {
+        log.sent({printing::MaxLineLength, printing::MaxLineLength, ByteRole::LineLength,
+                  std::int16_t(line)},
+                 at);
+        for (int i = 0; i < printing::MaxLineLength; ++i)
+            log.sent({0x08, 0xC8, ByteRole::Character, std::int16_t(line)}, at);
+        log.replied(line, 0x06, at += std::chrono::milliseconds(10));
+    }
+    log.sent({0xFF, 0xFF, ByteRole::EndMark, 0}, at);
+    log.finished(PrintOutcome::Printed, printing::text::sent(), at);
+}
+
+} // namespace
+
+class TestTransferLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logMatchesWire_data();
+    void logMatchesWire();
+    void failures_data();
+    void failures();
+    void escape_data();
+    void escape();
+    void textForm();
+    void bound();
+};
+
+void TestTransferLog::logMatchesWire_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("replyDelayMs"); // -1: the register never answers
+    QTest::addColumn<Reply>("reply");
+    QTest::newRow("initial specimen: capitals, a line cut to 18, empty lines")
+        << fixtures::initialSpecimenLines() << 0 << Reply::Answered;
+    QTest::newRow("a line of 22 characters, cut")
+        << QStringList{"ABCDEFGHIJKLMNOPQRSTUV"} << 0 << Reply::Answered;
+    QTest::newRow("only an empty line") << QStringList{QString()} << 0 << Reply::Answered;
+    QTest::newRow("answers 150 ms late") << QStringList{"1", "ИТОГ"} << 150 << Reply::Answered;
+    QTest::newRow("no answers") << QStringList{"ИТОГ", QString()} << -1 << Reply::None;
+}
+
+// Byte for byte and role for role what the register received, with the editor's letters, the
+// answers and their delays.
+void TestTransferLog::logMatchesWire()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, replyDelayMs);
+    QFETCH(Reply, reply);
+    SimPeer sim(replyDelayMs < 0 ? registersim::Options{.noReply = true}
+                                 : registersim::Options{.replyDelayMs = replyDelayMs});
+    TCommPortDriver port;
+    ListLines specimen = ListLines::fromText(lines);
+    RecordingReporter reporter;
+    TransferLog log;
+    const PrintOutcome outcome =
+        printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log);
+    QVERIFY(sim.waitForReceipts(1));
+
+    QCOMPARE(log.size(), 1);
+    const PrintRecord &print = log.print(0);
+    QCOMPARE(values(print).toHex(' '), sim.bytes().toHex(' '));
+    QList<ByteRole> roles;
+    for (const printing::SentByte &byte : print.bytes)
+        roles << byte.role;
+    QCOMPARE(roles, rolesOf(sim.bytes()));
+    // Each character with the editor's letter it came from, and its line.
+    QCOMPARE(print.lines.size(), std::size_t(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray editor = cp1251::encode(lines[i]).left(printing::MaxLineLength);
+        const LineRecord &line = print.lines[std::size_t(i)];
+        QCOMPARE(line.length, editor.size());
+        for (int c = 0; c < line.length; ++c) {
+            const printing::SentByte &byte = print.bytes[std::size_t(line.firstByte + 1 + c)];
+            QCOMPARE(byte.line, i + 1);
+            QCOMPARE(byte.source, std::uint8_t(editor[c]));
+            QCOMPARE(byte.value, printing::kodirowka(std::uint8_t(editor[c])));
+        }
+        QCOMPARE(line.reply, reply);
+        if (reply == Reply::Answered)
+            QCOMPARE(line.replyByte, std::uint8_t(0x06)); // what the simulated register says
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(line.delay);
+        QVERIFY2(waited.count() >= (reply == Reply::None ? TCommPortDriver::InputTimeoutMs
+                                                         : std::max(replyDelayMs, 0)),
+                 qPrintable(QString::number(waited.count())));
+    }
+
+    QCOMPARE(print.portName, sim.devicePath());
+    QVERIFY2(print.device.endsWith(sim.devicePath()), qPrintable(print.device));
+    QVERIFY(print.opened);
+    QVERIFY(print.settings.known);
+    QCOMPARE(print.settings.baudRate, 19200);
+    QCOMPARE(print.settings.dataBits, 8);
+    QCOMPARE(print.settings.parity, PortSettings::Parity::None);
+    QCOMPARE(print.settings.stopBits, PortSettings::StopBits::One);
+    QVERIFY(!print.settings.hardwareFlow && !print.settings.softwareFlow);
+    QVERIFY(print.finished);
+    QCOMPARE(print.outcome, outcome);
+    QCOMPARE(print.status, reporter.panels[1]);
+    QCOMPARE(print.unanswered(), reply == Reply::None ? lines.size() : 0);
+    QVERIFY(print.finishedAt >= print.startedAt);
+    // The text form shows the same bytes.
+    QCOMPARE(hexRowBytes(printing::journal::text(print)).toHex(' '), sim.bytes().toHex(' '));
+}
+
+void TestTransferLog::failures_data()
+{
+    QTest::addColumn<QString>("port"); // %sim: the simulated register's device
+    QTest::addColumn<qint64>("hangUpAfter");
+    QTest::addColumn<PrintOutcome>("outcome");
+#ifdef Q_OS_WIN
+    QTest::newRow("a port that does not open")
+        << "COM250" << qint64(-1) << PrintOutcome::PortNotOpen;
+#else
+    QTest::newRow("a port that does not open")
+        << "/dev/zeltis-nothing-here" << qint64(-1) << PrintOutcome::PortNotOpen;
+#endif
+    // The register goes away in the middle of line 2 (bytes 1..19 are the count and line 1).
+    QTest::newRow("the far end hangs up mid-receipt")
+        << "%sim" << qint64(25) << PrintOutcome::TransferFailed;
+}
+
+// What failed, with the reason: where the port did not open, the window's words for it; where
+// the line broke, the system's.
+void TestTransferLog::failures()
+{
+    QFETCH(QString, port);
+    QFETCH(qint64, hangUpAfter);
+    QFETCH(PrintOutcome, outcome);
+    SimPeer sim({.hangUpAfter = hangUpAfter});
+    port.replace(QLatin1String("%sim"), sim.devicePath());
+    TCommPortDriver driver;
+    ListLines specimen(QByteArrayList(254, QByteArray(18, 'W')));
+    RecordingReporter reporter;
+    TransferLog log(
+        [](const OpenFailure &failure, const QString &name) {
+            return QStringLiteral("%1 said: %2").arg(name, failure.reason);
+        },
+        [](const QString &said) { return QStringLiteral("in other words: ") + said; });
+    QCOMPARE(printing::printReceipt(driver, port, specimen, reporter, &log), outcome);
+
+    const PrintRecord &print = log.print(0);
+    QCOMPARE(print.outcome, outcome);
+    QCOMPARE(print.status, reporter.panels[1]);
+    const QString details = printing::journal::details(print).join(QLatin1Char('\n'));
+    if (outcome == PrintOutcome::PortNotOpen) {
+        QVERIFY(!print.opened);
+        QVERIFY(print.bytes.empty());
+        QVERIFY2(print.device.endsWith(port), qPrintable(print.device));
+        QCOMPARE(print.openFailure,
+                 QStringLiteral("%1 said: %2").arg(port, driver.lastOpenFailure().reason));
+        QVERIFY2(details.contains(print.openFailure), qPrintable(details));
+        return;
+    }
+    // The port took more than the register read before it went; what it read is the start.
+    QVERIFY(sim.waitForHangUp());
+    QVERIFY(print.bytes.size() >= std::size_t(hangUpAfter));
+    QCOMPARE(values(print).left(hangUpAfter), sim.bytes().left(hangUpAfter));
+    const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
+    QVERIFY2(reason.startsWith(QStringLiteral("in other words: ")) &&
+                 reason.size() > QStringLiteral("in other words: ").size(),
+             qPrintable(details));
+    QVERIFY2(details.contains(reason), qPrintable(details));
+    QVERIFY(print.lines.size() <= 3); // it stopped where the line broke
+}
+
+void TestTransferLog::escape_data()
+{
+    QTest::addColumn<int>("replyDelayMs"); // -1: the register never answers
+    QTest::addColumn<QList<Reply>>("replies");
+    QTest::newRow("a register that never answers")
+        << -1 << QList<Reply>{Reply::None, Reply::NotAwaited, Reply::NotAwaited, Reply::NotAwaited};
+    // It answers, only slowly: every answer that comes is read, none left in the port's queue.
+    QTest::newRow("a register that answers after 150 ms")
+        << 150
+        << QList<Reply>{Reply::Answered, Reply::LateAnswered, Reply::LateAnswered,
+                        Reply::LateAnswered};
+}
+
+// The user ends the waiting at line 2: the register still gets the whole stream, well formed.
+void TestTransferLog::escape()
+{
+    QFETCH(int, replyDelayMs);
+    QFETCH(QList<Reply>, replies);
+    SimPeer sim(replyDelayMs < 0 ? registersim::Options{.noReply = true}
+                                 : registersim::Options{.replyDelayMs = replyDelayMs});
+    TCommPortDriver port;
+    const QStringList text = {"ИТОГ", "2", "ККМ С [\\  00123456  ", QString()};
+    ListLines specimen = ListLines::fromText(text);
+    EscapingReporter reporter(2);
+    TransferLog log;
+    QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
+             PrintOutcome::PrintedWithoutWaiting);
+    QVERIFY(sim.waitForReceipts(1));
+    QCOMPARE(
+        sim.bytes().toHex(' '),
+        QByteArray::fromHex("04 04 08120E03 01 32 12 0A0A0C 20 11 20 5B5C 2020 303031323334 3536 "
+                            "00 FF")
+            .toHex(' '));
+    QVERIFY(sim.errors().isEmpty());
+    QCOMPARE(reporter.panels[1],
+             QStringLiteral("Чек направлен на печать без ожидания ответа ККМ."));
+    QVERIFY(!port.isOpen());
+
+    const PrintRecord &print = log.print(0);
+    QCOMPARE(print.waitingEndedAt, 2);
+    QList<Reply> logged;
+    for (const LineRecord &line : print.lines)
+        logged << line.reply;
+    QCOMPARE(logged, replies);
+    const QString notWaiting = printing::text::progressNotWaiting(3, 4);
+    QVERIFY2(reporter.shown.contains(notWaiting), qPrintable(reporter.shown.join('\n')));
+    if (replyDelayMs < 0) {
+        // Once line 1 went unanswered, the progress told about Escape.
+        QVERIFY2(reporter.shown.contains(printing::text::progressUnanswered(1, 4)),
+                 qPrintable(reporter.shown.join('\n')));
+    }
+    QVERIFY(printing::journal::details(print).join('\n').contains(QStringLiteral("Esc")));
+}
+
+// The text a technician reads: a summary line, the rows of the lines, every byte with its
+// offset; and the file it is mailed in.
+void TestTransferLog::textForm()
+{
+    SimPeer sim({.noReply = true});
+    TCommPortDriver port;
+    ListLines specimen = ListLines::fromText({"ИТОГ  =1.11", "0123456789ABCDEFGHIJ"});
+    RecordingReporter reporter;
+    TransferLog log;
+    printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log);
+    QVERIFY(sim.waitForReceipts(1));
+    const PrintRecord &print = log.print(0);
+
+    const QString summary = printing::journal::summary(print);
+    for (const QString &part : {print.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                                QStringLiteral("порт ") + sim.devicePath(),
+                                QStringLiteral("строк: 2"), QStringLiteral("без ответа: 2"),
+                                QStringLiteral("«Чек направлен на печать, но ККМ не ответила.»")})
+        QVERIFY2(summary.contains(part), qPrintable(summary + " / " + part));
+
+    QCOMPARE(printing::journal::rowCount(print), 4);
+    const printing::journal::Row count = printing::journal::row(print, 0);
+    QCOMPARE(count.bytes, QStringLiteral("02"));
+    const printing::journal::Row first = printing::journal::row(print, 1);
+    QCOMPARE(first.number, QStringLiteral("1"));
+    QCOMPARE(first.text, QStringLiteral("«ИТОГ  =1.11»"));
+    QCOMPARE(first.bytes, QStringLiteral("0B 08 12 0E 03 20 20 3D 31 2E 31 31"));
+    QCOMPARE(first.reply, QStringLiteral("нет"));
+    QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qPrintable(first.delay));
+    QCOMPARE(printing::journal::row(print, 2).text, QStringLiteral("«0123456789ABCDEFGH»"));
+    QCOMPARE(printing::journal::row(print, 3).bytes, QStringLiteral("FF"));
+    QCOMPARE(printing::journal::hexRowCount(print), 3); // 33 bytes
+    QCOMPARE(printing::journal::hexRow(print, 0),
+             QStringLiteral("0000: 02 0B 08 12 0E 03 20 20 3D 31 2E 31 31 12 30 31"));
+    QCOMPARE(printing::journal::hexRow(print, 2), QStringLiteral("0020: FF"));
+
+    // UTF-8 with a byte order mark and CR LF breaks, the same text.
+    const QByteArray file = log.fileBytes();
+    QVERIFY(file.startsWith("\xEF\xBB\xBF"));
+    const QByteArray body = file.mid(3);
+    QCOMPARE(QString::fromUtf8(body).toUtf8(), body);              // no invalid sequence
+    QVERIFY(!QByteArray(body).replace("\r\n", "").contains('\n')); // every break is CR LF
+    QCOMPARE(QString::fromUtf8(file.mid(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+             log.text());
+    QCOMPARE(hexRowBytes(log.text()), sim.bytes());
+}
+
+// However much is printed, the log keeps at most its bound, the newest prints, in order.
+void TestTransferLog::bound()
+{
+    TransferLog log;
+    QCOMPARE(log.text(), QStringLiteral("Печатей ещё не было.\n"));
+    feedFullPrint(log, QStringLiteral("print 0"));
+    // A full print is far below its share of the bytes: the count is what binds.
+    QVERIFY2(log.footprint() < TransferLog::MaxBytes / TransferLog::MaxPrints,
+             qPrintable(QString::number(log.footprint())));
+    for (int i = 1; i < 3 * TransferLog::MaxPrints; ++i) {
+        feedFullPrint(log, QStringLiteral("print %1").arg(i));
+        QVERIFY(log.size() <= TransferLog::MaxPrints);
+        QVERIFY(log.footprint() <= TransferLog::MaxBytes);
+    }
+    QCOMPARE(log.size(), TransferLog::MaxPrints);
+    QCOMPARE(log.print(0).portName, QStringLiteral("print %1").arg(3 * TransferLog::MaxPrints - 1));
+    QCOMPARE(log.print(TransferLog::MaxPrints - 1).portName,
+             QStringLiteral("print %1").arg(2 * TransferLog::MaxPrints));
+    QCOMPARE(log.print(0).bytes.size(), std::size_t(2 + 254 * 19));
+}
+
+QTEST_GUILESS_MAIN(TestTransferLog)
+#include "test_transferlog.moc"

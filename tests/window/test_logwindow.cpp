@@ -1,0 +1,354 @@
+// The transfer log's window, as a technician uses it: opened from the menu bar, reading a print
+// to the simulated register at the far end of a real serial line, saving and copying the log.
+#include "FileMenu.h"
+#include "Fixtures.h"
+#include "GuiTestMain.h"
+#include "Kodirowka.h"
+#include "LogRows.h"
+#include "Messages.h"
+#include "SimPeer.h"
+#include "SpecimenEditor.h"
+#include "TransferLog.h"
+#include "Unit1.h"
+#include "Unsavable.h"
+#include "WholeFiles.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// A stream's line records (the length byte and the characters), each as hex.
+QStringList lineRecords(const QByteArray &stream)
+{
+    QStringList records;
+    qsizetype at = 1;
+    for (int line = 0; line < std::uint8_t(stream[0]); ++line) {
+        const int length = std::uint8_t(stream[at]);
+        records << QString::fromLatin1(stream.mid(at, 1 + length).toHex(' ').toUpper());
+        at += 1 + length;
+    }
+    return records;
+}
+
+} // namespace
+
+class TestLogWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void menuItemIsTheOnlyAddition();
+    void opensWithoutBlockingTheWindow();
+    void showsWhatTheRegisterReceived_data();
+    void showsWhatTheRegisterReceived();
+    void newestFirst();
+    void failedOpenAsTheTooltipSays();
+    void copiesToTheClipboard();
+    void savesUtf8Text();
+    void savesAFullLog();
+    void failedSaveKeepsOldFile();
+    void screenshot();
+
+private:
+    template <typename T> T *part(const char *name) { return findPart<T>(m_form.get(), name); }
+    // Prints the editor's text through the print button to the port named.
+    void print(const QString &port, const QString &text = TForm1::initialSpecimen())
+    {
+        part<TMemo>("Memo1")->setSpecimenText(text);
+        part<QComboBox>("ComboBox1")->setEditText(port);
+        part<QPushButton>("Button1")->click();
+    }
+    QWidget *openLog()
+    {
+        part<QAction>("N4")->trigger();
+        auto *log = part<QWidget>("LogWindow");
+        if (!QTest::qWaitForWindowExposed(log))
+            qWarning("the log window was not shown");
+        return log;
+    }
+    QString cell(int row, int column)
+    {
+        const QAbstractItemModel *model = part<QTableView>("LogLines")->model();
+        return model->data(model->index(row, column)).toString();
+    }
+
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestLogWindow::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->activateWindow(); // its shortcuts work while it is the active window
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestLogWindow::cleanup()
+{
+    m_form.reset();
+}
+
+// The main window keeps its design: the menu bar has one command more, and nothing else
+// changed.
+void TestLogWindow::menuItemIsTheOnlyAddition()
+{
+    const QList<QAction *> bar = m_form->menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0], part<QMenu>("N1")->menuAction());
+    QCOMPARE(bar[1], part<QAction>("N4"));
+    QCOMPARE(bar[1]->text(), QStringLiteral("Журнал обмена…"));
+    QVERIFY(!bar[1]->menu());
+    QCOMPARE(bar[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    QCOMPARE(part<QMenu>("N1")->actions().size(), 2);
+    QVERIFY(m_form->findChildren<QWidget *>(QStringLiteral("LogWindow"))
+                .isEmpty()); // made when first opened
+}
+
+void TestLogWindow::opensWithoutBlockingTheWindow()
+{
+    const QSize before = m_form->frameGeometry().size();
+    QTest::keyClick(part<TMemo>("Memo1"), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY2(m_form->findChild<QWidget *>(QStringLiteral("LogWindow")), "Ctrl+L opened nothing");
+    auto *log = part<QWidget>("LogWindow");
+    QVERIFY(QTest::qWaitForWindowExposed(log));
+    QVERIFY(log->isWindow());
+    QCOMPARE(log->windowModality(), Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(log->windowTitle(), QStringLiteral("Журнал обмена"));
+    QCOMPARE(part<QPlainTextEdit>("LogDetails")->toPlainText(),
+             QStringLiteral("Печатей ещё не было."));
+    QCOMPARE(part<QPushButton>("LogSave")->text(), QStringLiteral("Сохранить журнал…"));
+    QCOMPARE(m_form->frameGeometry().size(), before);
+    // The main window goes on taking input meanwhile.
+    QTest::keyClick(part<TMemo>("Memo1"), Qt::Key_A);
+    QCOMPARE(m_form->statusPanel(1), QStringLiteral("Чек редактируется..."));
+    // Opened again, it is the same window.
+    part<QAction>("N4")->trigger();
+    QCOMPARE(m_form->findChildren<QWidget *>(QStringLiteral("LogWindow")).size(), 1);
+}
+
+void TestLogWindow::showsWhatTheRegisterReceived_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("the initial specimen, answered") << TForm1::initialSpecimen() << true;
+    QTest::newRow("lines of a silent register")
+        << QStringLiteral("ИТОГ\n\nabcdefghijklmnopqrstu\n") << false;
+}
+
+// Each line as the register got it, its answer and when; every byte with its offset.
+void TestLogWindow::showsWhatTheRegisterReceived()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, answers);
+    SimPeer sim(answers ? registersim::Options{} : registersim::Options{.noReply = true});
+    print(sim.devicePath(), text);
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+
+    auto *prints = part<QListWidget>("LogPrints");
+    QCOMPARE(prints->count(), 1);
+    QCOMPARE(prints->currentRow(), 0);
+    const QString summary = prints->item(0)->text();
+    QVERIFY2(summary.contains(QStringLiteral("порт ") + sim.devicePath()), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("«") + m_form->statusPanel(1) + QStringLiteral("»")),
+             qPrintable(summary));
+
+    const QStringList records = lineRecords(sim.bytes());
+    const QStringList lines = part<TMemo>("Memo1")->specimenLines();
+    QCOMPARE(part<QTableView>("LogLines")->model()->rowCount(), 1 + records.size() + 1);
+    QCOMPARE(cell(0, 2), QString::fromLatin1(sim.bytes().left(1).toHex().toUpper()));
+    for (int i = 0; i < records.size(); ++i) {
+        QCOMPARE(cell(i + 1, 0), QString::number(i + 1));
+        QCOMPARE(cell(i + 1, 1), QStringLiteral("«%1»").arg(lines[i].left(18)));
+        QCOMPARE(cell(i + 1, 2), records[i]);
+        QCOMPARE(cell(i + 1, 3), answers ? QStringLiteral("06") : QStringLiteral("нет"));
+        QVERIFY2(cell(i + 1, 4).endsWith(QStringLiteral(" мс")), qPrintable(cell(i + 1, 4)));
+    }
+    QCOMPARE(cell(records.size() + 1, 2), QStringLiteral("FF"));
+    const QString details = part<QPlainTextEdit>("LogDetails")->toPlainText();
+    QCOMPARE(hexRowBytes(details).toHex(' '), sim.bytes().toHex(' '));
+    QVERIFY2(details.contains(QStringLiteral("19200 бит/с")), qPrintable(details));
+}
+
+void TestLogWindow::newestFirst()
+{
+    SimPeer first, second({.noReply = true});
+    print(first.devicePath(), QStringLiteral("A\n"));
+    QWidget *log = openLog();
+    // Open while the next print runs: it shows that one once it has ended.
+    print(second.devicePath(), QStringLiteral("B\nC\n"));
+    QVERIFY(log->isVisible());
+    auto *prints = part<QListWidget>("LogPrints");
+    QCOMPARE(prints->count(), 2);
+    QVERIFY(prints->item(0)->text().contains(second.devicePath()));
+    QVERIFY(prints->item(1)->text().contains(first.devicePath()));
+    QCOMPARE(prints->currentRow(), 0);
+    QCOMPARE(hexRowBytes(part<QPlainTextEdit>("LogDetails")->toPlainText()),
+             QByteArray::fromHex("02 0142 0143 FF"));
+    prints->setCurrentRow(1);
+    QCOMPARE(hexRowBytes(part<QPlainTextEdit>("LogDetails")->toPlainText()),
+             QByteArray::fromHex("01 0141 FF"));
+    QCOMPARE(cell(1, 3), QStringLiteral("06"));
+}
+
+// Where the port did not open, the log gives the reason in the words of the status bar's tip.
+void TestLogWindow::failedOpenAsTheTooltipSays()
+{
+#ifdef Q_OS_WIN
+    const QString port = QStringLiteral("COM250");
+#else
+    const QString port = QStringLiteral("/dev/zeltis-no-such-port");
+#endif
+    print(port);
+    QCOMPARE(m_form->statusPanel(1), QStringLiteral("Ошибка подключения СОМ порта."));
+    const QString tooltip = part<QLabel>("StatusBar1Panel1")->toolTip();
+    QVERIFY(!tooltip.isEmpty());
+    openLog();
+    QCOMPARE(part<QTableView>("LogLines")->model()->rowCount(), 0);
+    const QString details = part<QPlainTextEdit>("LogDetails")->toPlainText();
+    QVERIFY2(details.contains(tooltip), qPrintable(details + "\n/\n" + tooltip));
+    QVERIFY2(details.contains(QStringLiteral("«%1»").arg(port)), qPrintable(details));
+}
+
+void TestLogWindow::copiesToTheClipboard()
+{
+    SimPeer sim;
+    print(sim.devicePath());
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(part<QPushButton>("LogCopy"), Qt::LeftButton);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, m_form->transferLog().text());
+    QCOMPARE(hexRowBytes(copied).toHex(' '), sim.bytes().toHex(' '));
+    QCOMPARE(part<QLabel>("LogNote")->text(), QStringLiteral("Журнал скопирован в буфер обмена."));
+}
+
+// A text file to mail, through the same safe save as the specimen files.
+void TestLogWindow::savesUtf8Text()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SimPeer sim({.replyDelayMs = 20});
+    print(sim.devicePath());
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+    const QString file = dir.filePath(QStringLiteral("журнал.txt"));
+    DialogLog dialogs;
+    FileDialogSeen seen;
+    answerFileDialog(file, &seen);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+
+    QCOMPARE(dialogs.names(), QStringList{"LogSaveDialog"});
+    QCOMPARE(seen.title, QStringLiteral("Сохранить журнал"));
+    QCOMPARE(seen.mode, QFileDialog::AcceptSave);
+    QCOMPARE(seen.nameFilters, QStringList{"Текстовый файл (*.txt)"});
+    QVERIFY2(seen.nameField.startsWith(QStringLiteral("журнал-обмена-")) &&
+                 seen.nameField.endsWith(QStringLiteral(".txt")),
+             qPrintable(seen.nameField));
+    const QByteArray saved = readAll(file);
+    QCOMPARE(saved, m_form->transferLog().fileBytes());
+    QVERIFY(saved.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(saved.mid(3));
+    QCOMPARE(text.toUtf8(), saved.mid(3)); // UTF-8 throughout
+    QVERIFY(text.contains(QStringLiteral("Чек направлен на печать.")));
+    QCOMPARE(hexRowBytes(text).toHex(' '), sim.bytes().toHex(' '));
+    QCOMPARE(part<QLabel>("LogNote")->text(),
+             QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
+}
+
+// A log of as many full prints as it keeps, near a specimen file's size limit (which is not
+// its own), is saved whole.
+void TestLogWindow::savesAFullLog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SimPeer sim;
+    QString receipt;
+    for (int i = 0; i < printing::MaxLines; ++i)
+        receipt += QStringLiteral("ИТОГО ПО ЧЕКУ %1").arg(i, 3, 10, QLatin1Char('0')) + '\n';
+    for (int i = 0; i < printing::TransferLog::MaxPrints; ++i)
+        print(sim.devicePath(), receipt);
+    QVERIFY(sim.waitForReceipts(printing::TransferLog::MaxPrints));
+    QCOMPARE(m_form->transferLog().size(), printing::TransferLog::MaxPrints);
+    const QByteArray expected = m_form->transferLog().fileBytes();
+    QVERIFY2(expected.size() > 900 * 1024, qPrintable(QString::number(expected.size())));
+    openLog();
+    const QString file = dir.filePath(QStringLiteral("full.txt"));
+    DialogLog dialogs;
+    FileDialogSeen seen;
+    answerFileDialog(file, &seen);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    QCOMPARE(dialogs.names(), QStringList{"LogSaveDialog"});
+    QCOMPARE(readAll(file), expected);
+}
+
+// Where the save cannot replace the old file, it says why, and the old file stays whole.
+void TestLogWindow::failedSaveKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray old = "=== the log saved before\r\n";
+    const UnsavableFile target(dir.path(), old);
+    if (!target.missing().isEmpty())
+        QSKIP(qPrintable(target.missing()));
+    SimPeer sim;
+    print(sim.devicePath());
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+    DialogLog dialogs;
+    FileDialogSeen seen;
+    answerFileDialog(target.path(), &seen);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+
+    QCOMPARE(dialogs.names(), (QStringList{"LogSaveDialog", "LogSaveErrorDialog"}));
+    const ShownDialog error = dialogs.last();
+    QCOMPARE(error.title, QStringLiteral("Ошибка"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QVERIFY2(error.text.contains(QDir::toNativeSeparators(target.path())) &&
+                 error.text.contains(target.reason()),
+             qPrintable(error.text));
+    QCOMPARE(readAll(target.path()), old);
+    QCOMPARE(part<QLabel>("LogNote")->text(), QString());
+}
+
+// The log window as the technician sees it, for the README: a print answered line by line,
+// and one to a register that stopped answering.
+void TestLogWindow::screenshot()
+{
+    SimPeer answering, silent({.noReply = true});
+    print(silent.devicePath(), QStringLiteral("ИТОГ         =1.11\nСПАСИБО\n"));
+    print(answering.devicePath());
+    QVERIFY(answering.waitForReceipts(1));
+    QWidget *log = openLog();
+    log->resize(1000, 700);
+    QTest::qWait(50);
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+    QVERIFY(QDir().mkpath(dir));
+    const QString file =
+        dir + QStringLiteral("/log-window-%1.png").arg(QGuiApplication::platformName());
+    QVERIFY(log->grab().save(file));
+    qInfo("screenshot: %s", qPrintable(file));
+}
+
+ZELTIS_GUI_TEST_MAIN(TestLogWindow)
+#include "test_logwindow.moc"

@@ -1,0 +1,268 @@
+#include "LogWindow.h"
+
+#include "FailureTexts.h"
+#include "FileDialogs.h"
+#include "Messages.h"
+#include "SpecimenFile.h"
+#include "TransferLog.h"
+#include "WindowTexts.h"
+
+#include <QAbstractTableModel>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+// The rows of one print, each made when the view first asks for it: a long print opens at
+// once, as only the rows in sight are made.
+class PrintRowsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setPrint(const printing::PrintRecord *print)
+    {
+        beginResetModel();
+        m_print = print;
+        m_rows.assign(print ? std::size_t(printing::journal::rowCount(*print)) : 0, std::nullopt);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 5; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !m_print || !index.isValid())
+            return {};
+        return field(row(index.row()), index.column());
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return field(printing::journal::headings(), section);
+    }
+
+private:
+    static QString field(const printing::journal::Row &row, int column)
+    {
+        switch (column) {
+        case 0:
+            return row.number;
+        case 1:
+            return row.text;
+        case 2:
+            return row.bytes;
+        case 3:
+            return row.reply;
+        default:
+            return row.delay;
+        }
+    }
+
+    const printing::journal::Row &row(int index) const
+    {
+        std::optional<printing::journal::Row> &made = m_rows[std::size_t(index)];
+        if (!made)
+            made = printing::journal::row(*m_print, index);
+        return *made;
+    }
+
+    const printing::PrintRecord *m_print = nullptr;
+    mutable std::vector<std::optional<printing::journal::Row>> m_rows;
+};
+
+namespace {
+
+QFont logFont()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+} // namespace
+
+TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_log(log)
+{
+    setObjectName(QStringLiteral("LogWindow"));
+    setWindowTitle(window::text::logCaption());
+
+    m_heading = new QLabel(window::text::logPrints().arg(printing::TransferLog::MaxPrints), this);
+    m_prints = new QListWidget(this);
+    m_prints->setObjectName(QStringLiteral("LogPrints"));
+    m_prints->setFont(logFont());
+    m_prints->setUniformItemSizes(true);
+
+    m_rows = new PrintRowsModel(this);
+    m_lines = new QTableView(this);
+    m_lines->setObjectName(QStringLiteral("LogLines"));
+    m_lines->setModel(m_rows);
+    m_lines->setFont(logFont());
+    m_lines->setWordWrap(false);
+    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lines->verticalHeader()->hide();
+    // Fixed row heights and column widths: nothing is measured over all rows.
+    m_lines->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const QFontMetricsF metrics(logFont());
+    m_lines->verticalHeader()->setDefaultSectionSize(int(std::ceil(metrics.height())) + 4);
+    const int widths[] = {6, 20, 56, 12}; // characters, and two for the margins
+    for (int i = 0; i < 4; ++i) {
+        const qreal width = metrics.horizontalAdvance(QString(widths[i] + 2, QLatin1Char('0')));
+        m_lines->setColumnWidth(i, int(std::ceil(width)));
+    }
+    m_lines->horizontalHeader()->setStretchLastSection(true);
+
+    m_details = new QPlainTextEdit(this);
+    m_details->setObjectName(QStringLiteral("LogDetails"));
+    m_details->setReadOnly(true);
+    m_details->setFont(logFont());
+    m_details->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_prints);
+    split->addWidget(m_lines);
+    split->addWidget(m_details);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setStretchFactor(2, 2);
+
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("LogNote"));
+    m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *saveButton = new QPushButton(window::text::logSave(), this);
+    saveButton->setObjectName(QStringLiteral("LogSave"));
+    auto *copyButton = new QPushButton(window::text::logCopy(), this);
+    copyButton->setObjectName(QStringLiteral("LogCopy"));
+    auto *closeButton = new QPushButton(window::text::logClose(), this);
+    closeButton->setObjectName(QStringLiteral("LogClose"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_note, 1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(copyButton);
+    buttons->addWidget(closeButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_heading);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+
+    resize(int(metrics.horizontalAdvance(QString(118, QLatin1Char('0')))), 640);
+
+    connect(m_prints, &QListWidget::currentRowChanged, this, &TransferLogWindow::showPrint);
+    connect(saveButton, &QPushButton::clicked, this, &TransferLogWindow::save);
+    connect(copyButton, &QPushButton::clicked, this, &TransferLogWindow::copy);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(&m_log, &printing::TransferLog::changed, this, [this] {
+        m_stale = true;
+        if (isVisible())
+            refresh();
+        else
+            m_rows->setPrint(nullptr); // the print it showed may have been dropped
+    });
+}
+
+void TransferLogWindow::showAndRaise()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TransferLogWindow::showEvent(QShowEvent *event)
+{
+    if (m_stale)
+        refresh();
+    QWidget::showEvent(event);
+}
+
+void TransferLogWindow::refresh()
+{
+    m_stale = false;
+    m_prints->clear();
+    for (int i = 0; i < m_log.size(); ++i)
+        m_prints->addItem(printing::journal::summary(m_log.print(i)));
+    if (m_log.size() > 0) {
+        m_prints->setCurrentRow(0);
+    } else {
+        m_rows->setPrint(nullptr);
+        m_details->setPlainText(printing::text::journal::noPrints());
+    }
+}
+
+void TransferLogWindow::showPrint(int newest)
+{
+    if (newest < 0 || newest >= m_log.size())
+        return;
+    const printing::PrintRecord &print = m_log.print(newest);
+    m_rows->setPrint(&print);
+    QStringList text = printing::journal::details(print);
+    if (printing::journal::hexRowCount(print) > 0)
+        text << QString() << printing::text::journal::bytesHeading();
+    for (int i = 0; i < printing::journal::hexRowCount(print); ++i)
+        text << printing::journal::hexRow(print, i);
+    m_details->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+void TransferLogWindow::save()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(this);
+        m_saveDialog->setObjectName(QStringLiteral("LogSaveDialog"));
+        m_saveDialog->setWindowTitle(window::text::logSaveCaption());
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setFileMode(QFileDialog::AnyFile);
+        m_saveDialog->setNameFilter(window::text::logFileFilter());
+        m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+        filedialog::prepare(m_saveDialog);
+    }
+    const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    const QString offered =
+        m_lastSaveName.isEmpty()
+            ? window::text::logFileName(when)
+            : QFileInfo(m_lastSaveName).dir().filePath(window::text::logFileName(when));
+    filedialog::offerName(m_saveDialog, offered);
+    const bool chosen =
+        m_saveDialog->exec() == QDialog::Accepted && !m_saveDialog->selectedFiles().isEmpty();
+    filedialog::closeLeftoverPopups();
+    if (!chosen)
+        return;
+    m_lastSaveName = m_saveDialog->selectedFiles().constFirst();
+    const specimen::WriteResult saved =
+        specimen::writeFile(m_lastSaveName, m_log.fileBytes(), specimen::NoSizeLimit);
+    if (!saved.ok) {
+        QMessageBox box(QMessageBox::Critical, window::text::errorCaption(),
+                        saveFailureText(m_lastSaveName, saved), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("LogSaveErrorDialog"));
+        box.exec();
+        return;
+    }
+    m_note->setText(window::text::logSaved(QDir::toNativeSeparators(m_lastSaveName)));
+}
+
+void TransferLogWindow::copy()
+{
+    QGuiApplication::clipboard()->setText(m_log.text());
+    m_note->setText(window::text::logCopied());
+}
