@@ -22,6 +22,8 @@
 #include <unistd.h>
 #endif
 
+Q_DECLARE_METATYPE(OpenFailure::Kind)
+
 namespace {
 
 constexpr const char *WineSharesPorts =

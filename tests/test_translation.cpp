@@ -2,9 +2,8 @@
 #include "Cp1251.h"
 #include "Kodirowka.h"
 #include "PortName.h"
+#include "QtCompat.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTest>
 
 using printing::kodirowka;

@@ -1,5 +1,6 @@
 #include "DesignFont.h"
 
+#include "QtGuiCompat.h"
 #include "SpecimenText.h"
 
 #include <QFontInfo>
@@ -58,7 +59,7 @@ QFont windowsDesignFont(bool fixed, int pixelSize)
     // Cyrillic would leave every Russian text to a stand-in.
     const auto drawn = [](const QFont &f) {
         return QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0 &&
-               QFontDatabase::writingSystems(f.family()).contains(QFontDatabase::Cyrillic);
+               qtcompat::FontDatabase::writingSystems(f.family()).contains(QFontDatabase::Cyrillic);
     };
     if (!fixed) {
         for (const QString &family : preferred) {
@@ -70,8 +71,8 @@ QFont windowsDesignFont(bool fixed, int pixelSize)
         return system;
     }
     QStringList candidates = preferred;
-    for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isFixedPitch(family) && !candidates.contains(family))
+    for (const QString &family : qtcompat::FontDatabase::families()) {
+        if (qtcompat::FontDatabase::isFixedPitch(family) && !candidates.contains(family))
             candidates << family;
     }
     static const QString everything = shownCharacters();
@@ -120,10 +121,10 @@ QFont keepingColumns(QFont font)
     font.setHintingPreference(QFont::PreferFullHinting);
     if (keepsColumns(font))
         return font;
-    for (const QString &family : QFontDatabase::families()) {
+    for (const QString &family : qtcompat::FontDatabase::families()) {
         QFont candidate = font;
         candidate.setFamilies({family});
-        if (QFontDatabase::isFixedPitch(family) && keepsColumns(candidate))
+        if (qtcompat::FontDatabase::isFixedPitch(family) && keepsColumns(candidate))
             return candidate;
     }
     return font;

@@ -2,7 +2,7 @@
 
 #include <QtGui/qtguiglobal.h>
 
-#if QT_CONFIG(xcb)
+#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
@@ -11,7 +11,7 @@
 
 bool isFrameExtentsEvent(const QByteArray &eventType, const void *message)
 {
-#if QT_CONFIG(xcb)
+#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);

@@ -2,6 +2,7 @@
 
 #include "CommPortDriver.h"
 #include "PrintCommand.h"
+#include "QtGuiCompat.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -48,7 +49,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    bool nativeEvent(const QByteArray &eventType, void *message,
+                     qtcompat::NativeEventResult *result) override;
     void showEvent(QShowEvent *event) override;
 
 private:
