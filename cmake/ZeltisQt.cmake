@@ -59,5 +59,10 @@ function(zeltis_add_resources target name)
     file(CONFIGURE OUTPUT ${qrc} @ONLY CONTENT
         "<RCC>\n  <qresource prefix=\"${ARG_PREFIX}\">\n${entries}  </qresource>\n</RCC>\n")
     qt5_add_resources(sources ${qrc})
-    target_sources(${target} PRIVATE ${sources})
+    # An object of its own, linked into every program that uses the target: from a static
+    # library the linker would drop it, as nothing refers to it.
+    add_library(${target}_${name}_resources OBJECT ${sources})
+    target_link_libraries(${target}_${name}_resources PRIVATE Qt::Core)
+    target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_${name}_resources>)
+    add_dependencies(${target} ${target}_${name}_resources)
 endfunction()
