@@ -4,6 +4,7 @@
 // with other types.
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QtGlobal>
 
 namespace qtcompat {
@@ -14,6 +15,9 @@ namespace qtcompat {
 using NativeEventResult = qintptr;
 // The font database's static functions.
 using FontDatabase = QFontDatabase;
+
+// Before the application object: scale the window by the screen's scale as Qt 6 does by itself.
+inline void scaleByScreen() {}
 
 #else
 
@@ -28,6 +32,15 @@ struct FontDatabase : QFontDatabase
         return QFontDatabase().writingSystems(family);
     }
 };
+
+// Qt 5 leaves high-DPI scaling off, and would round 150 % up to 200 %.
+inline void scaleByScreen()
+{
+    QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
 
 #endif
 
