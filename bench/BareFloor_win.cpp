@@ -70,7 +70,6 @@ bool sendReceipt(HANDLE port, const std::vector<QByteArray> &lines, bool writeLi
 std::optional<double> bareExchange(const std::vector<QByteArray> &lines, bool writeLines)
 {
     Register reg({});
-    reg.start(nullptr);
     HANDLE port = openPort(reg.devicePath());
     if (port == INVALID_HANDLE_VALUE)
         return std::nullopt;

@@ -38,12 +38,6 @@ std::vector<QByteArray> onWire(const QByteArrayList &lines)
     return wire;
 }
 
-bool Register::start(QString *)
-{
-    m_peer = std::make_unique<SimPeer>(m_options);
-    return true;
-}
-
 bool Register::waitForReceipt(std::chrono::milliseconds timeout)
 {
     return m_peer->waitForReceipts(1, int(timeout.count()));

@@ -36,16 +36,15 @@ QByteArrayList specimenLines();
 // The lines as the register receives them: cut to 18 and translated.
 std::vector<QByteArray> onWire(const QByteArrayList &lines);
 
-// The simulated register at the far end of a serial line of its own.
+// The simulated register at the far end of a serial line of its own, ready once made. There is
+// no failure to report: SimPeer ends the program, saying why, when it cannot make the line.
 class Register
 {
 public:
-    explicit Register(registersim::Options options) : m_options(options) {}
+    explicit Register(registersim::Options options) : m_peer(std::make_unique<SimPeer>(options)) {}
     Register(const Register &) = delete;
     Register &operator=(const Register &) = delete;
 
-    // SimPeer ends the program, saying why, when it cannot make the line.
-    bool start(QString *error);
     QString devicePath() const { return m_peer->devicePath(); }
 
     bool waitForReceipt(std::chrono::milliseconds timeout);
@@ -55,7 +54,6 @@ public:
     QStringList errors() const;
 
 private:
-    registersim::Options m_options;
     std::unique_ptr<SimPeer> m_peer;
 };
 

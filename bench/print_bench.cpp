@@ -7,6 +7,7 @@
 #include "BenchReceipt.h"
 #include "CommPortDriver.h"
 #include "PrintCommand.h"
+#include "ThreadCpu.h"
 
 #include <QByteArrayList>
 #include <QCommandLineParser>
@@ -18,12 +19,6 @@
 #include <cstdio>
 #include <optional>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <time.h>
-#endif
 
 namespace {
 
@@ -50,23 +45,6 @@ void complain(const QString &line)
 QString num(double value, int decimals)
 {
     return QString::number(value, 'f', decimals); // C locale whatever the user's is
-}
-
-double threadCpuSeconds()
-{
-#ifdef Q_OS_WIN
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
-        return 0;
-    const auto hundredNs = [](const FILETIME &t) {
-        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-    };
-    return (hundredNs(kernel) + hundredNs(user)) / 1e7;
-#else
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-#endif
 }
 
 class Specimen : public printing::SpecimenLines
@@ -101,21 +79,16 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
     registersim::Options options;
     options.baud = baud;
     Register reg(options);
-    QString error;
-    if (!reg.start(&error)) {
-        complain(QStringLiteral("cannot open a pseudo-terminal: %1").arg(error));
-        return std::nullopt;
-    }
 
     TCommPortDriver port;
     Specimen specimen(lines);
     QuietReporter reporter;
-    const double cpuBefore = threadCpuSeconds();
+    const double cpuBefore = bench::threadCpuSeconds();
     const auto start = Clock::now();
     const printing::PrintOutcome outcome =
         printing::printReceipt(port, reg.devicePath(), specimen, reporter);
     const auto returned = Clock::now();
-    const double cpuAfter = threadCpuSeconds();
+    const double cpuAfter = bench::threadCpuSeconds();
 
     if (outcome != printing::PrintOutcome::Printed) {
         complain(QStringLiteral("the print did not succeed (outcome %1)").arg(int(outcome)));

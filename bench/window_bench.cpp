@@ -231,11 +231,6 @@ std::optional<double> printOnce(TForm1 *form, const std::vector<QByteArray> &exp
     registersim::Options paced;
     paced.baud = TCommPortDriver::BaudRate;
     bench::Register reg(paced);
-    QString error;
-    if (!reg.start(&error)) {
-        std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", qPrintable(error));
-        return std::nullopt;
-    }
     const auto start = bench::Clock::now();
     if (!form)
         return printed(reg, start, bench::bareSend(reg.devicePath(), expected), expected);

@@ -9,6 +9,8 @@
 #       adds BASE_<system>.cpp for each BASE, or BASE_posix.cpp on a POSIX system that has
 #       no file of its own for it
 #   zeltis_on_system(VAR SYSTEM...)     VAR := TRUE when this is one of the SYSTEMs
+#   zeltis_no_code_for(WHAT)            stops the configure step: this system has no WHAT;
+#                                       the last branch of an if() that picks by system
 
 if(WIN32)
     set(ZELTIS_SYSTEM win)
@@ -16,8 +18,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(ZELTIS_SYSTEM linux)
 else()
     message(FATAL_ERROR "zeltis-print has no code for ${CMAKE_SYSTEM_NAME}. A new system "
-        "needs a file of its own in each room that has _win and _linux files "
-        "(grep -r 'zeltis_system_sources' for the list).")
+        "needs a name in cmake/ZeltisSystem.cmake, a file of its own in each room that has _win "
+        "and _linux files (grep -r 'zeltis_system_sources' for the list), and its branch where "
+        "CMake picks by system (grep -r 'zeltis_no_code_for').")
 endif()
 if(UNIX)
     set(ZELTIS_POSIX TRUE)
@@ -39,7 +42,8 @@ function(zeltis_system_sources target)
     endforeach()
     if(missing)
         list(JOIN missing "\n  " names)
-        message(FATAL_ERROR "${target}: no code for ${ZELTIS_SYSTEM}; write\n  ${names}")
+        message(FATAL_ERROR "${target}: no code for ${ZELTIS_SYSTEM}; write\n  ${names}\n"
+            "(the _win and _linux files beside them show what each has to do)")
     endif()
 endfunction()
 
@@ -49,4 +53,9 @@ function(zeltis_on_system var)
     else()
         set(${var} FALSE PARENT_SCOPE)
     endif()
+endfunction()
+
+function(zeltis_no_code_for what)
+    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: no ${what} for ${ZELTIS_SYSTEM}; add its "
+        "branch beside the win and linux ones")
 endfunction()

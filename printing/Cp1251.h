@@ -15,10 +15,6 @@ namespace cp1251 {
 char16_t toUnicode(std::uint8_t byte) noexcept;
 // The byte for a UTF-16 unit, or -1 when Windows-1251 has none.
 int fromUnicode(char16_t unit) noexcept;
-inline bool representable(QChar c) noexcept
-{
-    return fromUnicode(c.unicode()) >= 0;
-}
 
 QString decode(QByteArrayView bytes);
 // Characters that Windows-1251 lacks become '?'; a surrogate pair gives one '?'.

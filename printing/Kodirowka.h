@@ -9,7 +9,8 @@ inline constexpr int MaxLineLength = 18; // printed characters a line; the rest 
 inline constexpr std::uint8_t EndMark = 0xFF;
 
 // The register's character set: the Windows-1251 capitals А..Я (0xC0..0xDF) travel as
-// 0x00..0x1F; every other byte goes out as it is.
+// 0x00..0x1F; every other byte goes out as it is. So я (0xFF) goes out as the end mark's value:
+// the register tells them apart by their place in the stream.
 constexpr std::uint8_t kodirowka(std::uint8_t byte) noexcept
 {
     return (byte >= 0xC0 && byte <= 0xDF) ? static_cast<std::uint8_t>(byte - 0xC0) : byte;

@@ -26,6 +26,7 @@ inline QString transferFailed()
 {
     return QStringLiteral("Ошибка передачи чека в СОМ порт.");
 }
+// 254, not 255, and «строки !» with its space, as the operators know the message.
 inline QString tooManyLines()
 {
     return QStringLiteral("В чеке должно быть не более 254 строки !");

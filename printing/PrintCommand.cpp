@@ -8,6 +8,7 @@ namespace printing {
 namespace {
 
 // Sends the line's length and its first characters; false as soon as a byte is not taken.
+// One send a byte, never the line or the stream at once: so the register expects it.
 bool sendLine(TCommPortDriver &port, const QByteArray &line)
 {
     const std::uint8_t length = lineLengthOnWire(line.size());
@@ -27,6 +28,8 @@ PrintOutcome printReceipt(TCommPortDriver &port, const QString &portName, Specim
 {
     port.setPortName(portName);
     port.open();
+    // «СОМ подключен.» before the open is checked, on purpose: a failed open overwrites it at
+    // once, a refused specimen leaves it standing. Panel 0 is written again with the failure.
     reporter.setStatusPanel(0, portName);
     reporter.setStatusPanel(1, text::connected());
     if (!port.isOpen()) {

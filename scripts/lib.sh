@@ -7,9 +7,12 @@ qt6-translations-l10n libqt6svg6 libgl-dev libxcb1-dev fonts-dejavu-core"
 # Sans Fallback): the window tests run with them, and then with only some of them.
 # The window tests on a real X server: Xvfb, two window managers, xdotool and xprop/xwininfo to
 # drive and read it, a session bus, and GTK's file dialog through Qt's platform theme.
+# The Debian package's checks: lintian, the AppStream and desktop entry validators, man-db for
+# the manual pages, dpkg-shlibdeps for the package's dependencies.
 TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev
 fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
-openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme"
+openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme
+lintian appstream desktop-file-utils man-db dpkg-dev"
 # The two Windows builds (MinGW-w64 with posix threads, as Qt needs: x86-64 with Qt 6, i686 with
 # Qt 5, whose own configure needs make and perl, and whose Russian texts are
 # qttranslations5-l10n's), NSIS for the installer, dpkg-dev for Debian's source packages.

@@ -2,7 +2,7 @@
 
 #include "PortName.h"
 
-// What every system's driver shares; the rest is in CommPortDriver_unix.cpp and _win.cpp.
+// What every system's driver shares; the rest is in CommPortDriver_<system>.cpp.
 
 void TCommPortDriver::setPortName(const QString &name)
 {

@@ -2,33 +2,12 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include <cstring>
 
 namespace {
-
-// Windows has neither Qt SVG nor a shared copy of Qt's translations here: the program carries
-// a PNG icon and Qt's Russian texts as resources of its own.
-QString windowIconFile()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral(":/icons/zeltis-print.png");
-#else
-    return QStringLiteral(":/icons/zeltis-print.svg");
-#endif
-}
-
-QString qtTranslationsFolder()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral(":/i18n");
-#else
-    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-#endif
-}
 
 // Texts of Qt that its Russian catalogue (Qt 6.4) lacks: Qt 6 moved the file type names of its
 // file dialog ("Folder") to a context of their own, which the catalogue does not have yet.
@@ -74,13 +53,13 @@ void prepareApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("zeltis-print"));
     // No display name: Qt would append it to the caption of every window, every dialog too.
-    QApplication::setWindowIcon(QIcon(windowIconFile()));
+    QApplication::setWindowIcon(QIcon(startup::windowIconFile()));
 
     // The program speaks Russian whatever the system's language; so should Qt's dialogs.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         qtTranslationsFolder()))
+                         startup::qtTranslationsFolder()))
         QApplication::installTranslator(translator);
     // Installed last, so asked first; it knows only what the catalogue lacks.
     QApplication::installTranslator(new QtRussianSupplement(&app));

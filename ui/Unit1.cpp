@@ -10,6 +10,7 @@
 #include "SpecimenEditor.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
+#include "WindowTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,11 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString EditingText = QStringLiteral("Чек редактируется...");
-const QString LoadedText = QStringLiteral("Загружен новый чек.");
-const QString SavedText = QStringLiteral("Файл  сохранен.");
-const QString FileFilter = QStringLiteral("Образец чека (*.chek)");
 
 // While a print runs the window takes no input, but keeps repainting what changes and shows
 // a wait cursor. Input that came meanwhile is dropped, not handled after the print.
@@ -81,7 +77,7 @@ TForm1::TForm1(QWidget *parent)
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("ЗЕЛТИС - ПЕЧАТЬ"));
+    setWindowTitle(window::text::caption());
     setFont(designFont(QFontDatabase::GeneralFont, 11));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
@@ -97,17 +93,7 @@ TForm1::~TForm1() = default;
 
 QString TForm1::initialSpecimen()
 {
-    return QStringLiteral("  ООО \"ОБРАЗЕЦ\"\n"
-                          "  МАГ.ПРОДУКТЫ\n"
-                          "  1          =1.11\n"
-                          "ИТОГ         =1.11\n"
-                          "#0004     КАССИР 1\n"
-                          "07-10-08     12:00\n"
-                          "ИНН   123456789000\n"
-                          "ККМ С [\\  00123456  \n"
-                          "     СПАСИБО\n"
-                          "\n"
-                          "\n");
+    return window::text::initialSpecimen();
 }
 
 std::uint8_t TForm1::kodirowka(std::uint8_t byte)
@@ -121,7 +107,7 @@ void TForm1::createParts()
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
 
-    Label1 = new QLabel(QStringLiteral("В строке не более 18 символов"), client);
+    Label1 = new QLabel(window::text::lineAdvice(), client);
     Label1->setObjectName(QStringLiteral("Label1"));
     // Wider when the fallback font is wider than the original one, so the advice is not cut.
     Label1->setGeometry(56, 8, std::max(161, Label1->sizeHint().width()), 13);
@@ -146,12 +132,12 @@ void TForm1::createParts()
     ComboBox1->setEditText(QStringLiteral("COM1"));
     connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
 
-    Button1 = new QPushButton(QStringLiteral("Печать"), client);
+    Button1 = new QPushButton(window::text::printButton(), client);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(288, 104, 97, 25);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
-    Button2 = new QPushButton(QStringLiteral("Выход"), client);
+    Button2 = new QPushButton(window::text::exitButton(), client);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(288, 320, 97, 25);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -165,11 +151,11 @@ void TForm1::createParts()
 
 void TForm1::createMenu()
 {
-    N1 = menuBar()->addMenu(QStringLiteral("Образец чека"));
+    N1 = menuBar()->addMenu(window::text::specimenMenu());
     N1->setObjectName(QStringLiteral("N1"));
-    N2 = N1->addAction(QStringLiteral("Загрузить"), this, &TForm1::N2Click);
+    N2 = N1->addAction(window::text::loadItem(), this, &TForm1::N2Click);
     N2->setObjectName(QStringLiteral("N2"));
-    N3 = N1->addAction(QStringLiteral("Сохранить"), this, &TForm1::N3Click);
+    N3 = N1->addAction(window::text::saveItem(), this, &TForm1::N3Click);
     N3->setObjectName(QStringLiteral("N3"));
 }
 
@@ -199,12 +185,12 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
         dialog->setAcceptMode(QFileDialog::AcceptMode(acceptMode));
         // Qt's own dialog has these captions of itself; a dialog of the desktop has none.
         dialog->setWindowTitle(acceptMode == QFileDialog::AcceptSave
-                                   ? QStringLiteral("Сохранить как")
-                                   : QStringLiteral("Открыть"));
+                                   ? window::text::saveDialogCaption()
+                                   : window::text::openDialogCaption());
         dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
-        dialog->setNameFilter(FileFilter);
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->setDefaultSuffix(QString());
+        dialog->setNameFilter(window::text::fileFilter());
+        dialog->setOption(QFileDialog::DontConfirmOverwrite); // saving over a file asks nothing
+        dialog->setDefaultSuffix(QString()); // the name as typed: ".chek" is not added
         filedialog::prepare(dialog);
     }
     return dialog;
@@ -278,7 +264,8 @@ void TForm1::setStatusPanel(int panel, const QString &text)
 void TForm1::showLineLimitError(const QString &text)
 {
     QApplication::setOverrideCursor(Qt::ArrowCursor); // the dialog waits for the user
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, window::text::errorCaption(), text, QMessageBox::Ok,
+                    this);
     box.setObjectName(QStringLiteral("LineLimitDialog"));
     box.exec();
     QApplication::restoreOverrideCursor();
@@ -303,7 +290,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    CommPortDriver1.close();
+    CommPortDriver1.close(); // FormClose closes it once more, which does nothing
     close();
 }
 
@@ -316,7 +303,7 @@ void TForm1::ComboBox1Change()
 
 void TForm1::Memo1Change()
 {
-    m_panels[1]->setText(EditingText);
+    m_panels[1]->setText(window::text::editing());
     m_panels[1]->setToolTip(QString());
 }
 
@@ -333,7 +320,7 @@ bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
 
 void TForm1::showFileError(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), message, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, window::text::errorCaption(), message, QMessageBox::Ok,
                     this);
     box.setObjectName(QStringLiteral("FileErrorDialog"));
     box.exec();
@@ -352,7 +339,7 @@ void TForm1::N2Click()
     const QString text = specimen::fromFileBytes(file.bytes);
     if (text != Memo1->specimenText())
         Memo1->setSpecimenText(text);
-    m_panels[1]->setText(LoadedText);
+    m_panels[1]->setText(window::text::loaded());
 }
 
 void TForm1::N3Click()
@@ -366,8 +353,8 @@ void TForm1::N3Click()
         showFileError(saveFailureText(m_lastSaveName, saved));
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Сообщение"), SavedText, QMessageBox::Ok,
-                    this);
+    QMessageBox box(QMessageBox::NoIcon, window::text::messageCaption(), window::text::saved(),
+                    QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("SavedMessage"));
     box.exec();
 }

@@ -1,5 +1,18 @@
 #pragma once
 
+// The window keeps the names of its original design; what each stands for:
+//   Form1              this window, of class TForm1
+//   Label1             «В строке не более 18 символов»
+//   Memo1              the specimen editor, a TMemo (SpecimenEditor.h)
+//   ComboBox1          the port field, a TComboBox (PortField.h)
+//   Button1            «Печать»: the print, Button1Click
+//   Button2            «Выход», Button2Click
+//   StatusBar1         two panels: 0 the port, 1 the last message
+//   N1                 the menu «Образец чека»: N2 «Загрузить» (N2Click), N3 «Сохранить» (N3Click)
+//   OpenDialog1        the file dialog of N2; SaveDialog1 that of N3
+//   CommPortDriver1    the serial port, a TCommPortDriver (serial/CommPortDriver.h)
+//   kodirowka          the register's character translation (printing/Kodirowka.h)
+
 #include "CommPortDriver.h"
 #include "PrintCommand.h"
 #include "QtGuiCompat.h"

@@ -4,11 +4,9 @@
 
 namespace serial {
 
+// Linux names its serial ports ttyS0, ttyS1 and so on: COM1 is the first.
 QString systemLocationForPortName(const QString &portName)
 {
-#ifdef Q_OS_WIN
-    return portName;
-#else
     if (portName.isEmpty())
         return portName;
     static const QRegularExpression comPattern(QStringLiteral("^COM([1-9][0-9]{0,5})$"),
@@ -19,7 +17,6 @@ QString systemLocationForPortName(const QString &portName)
     if (portName.startsWith(QLatin1Char('/')))
         return portName;
     return QStringLiteral("/dev/") + portName;
-#endif
 }
 
 } // namespace serial

@@ -1,17 +1,12 @@
 #include "FrameExtents.h"
 
-#include <QtGui/qtguiglobal.h>
-
-#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#endif
 
 bool isFrameExtentsEvent(const QByteArray &eventType, const void *message)
 {
-#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
@@ -31,9 +26,4 @@ bool isFrameExtentsEvent(const QByteArray &eventType, const void *message)
     }();
     return frameExtents != XCB_ATOM_NONE &&
            reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == frameExtents;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }

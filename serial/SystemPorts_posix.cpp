@@ -4,6 +4,7 @@
 
 namespace serial {
 
+// What Qt Serial Port finds: it knows each POSIX system's own way of listing its ports.
 QList<SystemPort> systemPorts()
 {
     QList<SystemPort> ports;

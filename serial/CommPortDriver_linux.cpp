@@ -1,3 +1,4 @@
+// QSerialPort for the line; Linux's device numbers tell the machine's own terminals apart.
 #include "CommPortDriver.h"
 
 #include <QDeadlineTimer>

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+// Linux's pseudo-terminals, set up with cfmakeraw and cfsetspeed, which plain POSIX lacks.
 namespace bench {
 namespace {
 
