@@ -3,6 +3,7 @@
 // way as on a full disk; "-" keeps the limit as it is. Run through setpriv, it saves as another
 // user. Prints the reason of a failure and exits with 1.
 #include "SpecimenFile.h"
+#include "TextShapes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,11 +31,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char('A' + i % 26);
-
-    const specimen::WriteResult result = specimen::writeFile(path, bytes);
+    const specimen::WriteResult result = specimen::writeFile(path, shapes::alphabet(size));
     if (result.ok)
         return 0;
     std::printf("%s\n", result.error.toLocal8Bit().constData());

@@ -3,9 +3,7 @@
 #include "QtGuiCompat.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 // Like QTEST_MAIN, but the window tests run under the offscreen platform unless the caller
 // chose one (scripts/test runs them once more under Xvfb), and always with Qt's own file
@@ -30,23 +28,4 @@ template <typename T> T *findPart(const QObject *window, const char *name)
     if (!found)
         qFatal("no part named %s", name);
     return found;
-}
-
-// Runs action on the next modal dialog that opens, from inside its exec().
-template <typename Action> void onNextModal(Action action, int timeoutMs = 5000)
-{
-    auto *timer = new QTimer;
-    auto *elapsed = new QElapsedTimer;
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, timeoutMs] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && elapsed->elapsed() < timeoutMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete elapsed;
-        if (modal)
-            action(modal);
-    });
-    timer->start(20);
 }

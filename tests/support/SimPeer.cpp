@@ -1,39 +1,7 @@
 #include "SimPeer.h"
 
-#include "CommPortDriver.h"
-
 #include <algorithm>
 #include <chrono>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
-#ifdef Q_OS_WIN
-bool farEndSeesPortHeld(const QString &device); // SimPeer_win.cpp
-#endif
-
-bool portIsFree(const QString &device)
-{
-#ifdef Q_OS_WIN
-    // Wine would let the second opener have it anyway: ask the far end whether the device is
-    // open.
-    if (runningUnderWine())
-        return !farEndSeesPortHeld(device);
-#endif
-    TCommPortDriver other;
-    other.setPortName(device);
-    return other.open();
-}
-
-bool runningUnderWine()
-{
-#ifdef Q_OS_WIN
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
 
 void SimPeer::received(const QByteArray &chunk)
 {

@@ -1,11 +1,14 @@
 #include "SimPeer.h"
 
+#include "CommPortDriver.h"
 #include "HubProtocol.h"
 
 #include <QByteArrayList>
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <windows.h>
 
 #include <deque>
 #include <thread>
@@ -129,11 +132,31 @@ struct SimPeer::FarEnd
     bool stopped = false;
 };
 
+namespace {
+
 bool farEndSeesPortHeld(const QString &device)
 {
     SimPeer::FarEnd hub(nullptr);
     hub.connectToHub();
     return hub.ask("HELD " + device.toLatin1() + '\n').value(1) == "1";
+}
+
+} // namespace
+
+bool runningUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+bool portIsFree(const QString &device)
+{
+    // Wine would let the second opener have it anyway: ask the far end whether the device is
+    // open.
+    if (runningUnderWine())
+        return !farEndSeesPortHeld(device);
+    TCommPortDriver other;
+    other.setPortName(device);
+    return other.open();
 }
 
 SimPeer::SimPeer(registersim::Options options) : m_far(std::make_unique<FarEnd>(this))

@@ -1,7 +1,6 @@
-// The register's character translation, the Windows-1251 table, and port names.
+// The register's character translation and the Windows-1251 table.
 #include "Cp1251.h"
 #include "Kodirowka.h"
-#include "PortName.h"
 #include "QtCompat.h"
 
 #include <QTest>
@@ -19,8 +18,6 @@ private slots:
     void cp1251AgainstQt();
     void cp1251Replacement_data();
     void cp1251Replacement();
-    void portName_data();
-    void portName();
 };
 
 void TestTranslation::kodirowka_data()
@@ -100,50 +97,6 @@ void TestTranslation::cp1251Replacement()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(cp1251::encode(text), bytes);
-}
-
-void TestTranslation::portName_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("device");
-#ifdef Q_OS_WIN
-    QTest::newRow("COM1 unchanged") << "COM1"
-                                    << "COM1";
-    QTest::newRow("COM11 unchanged") << "COM11"
-                                     << "COM11";
-#else
-    QTest::newRow("COM1 is ttyS0") << "COM1"
-                                   << "/dev/ttyS0";
-    QTest::newRow("COM11 is ttyS10") << "COM11"
-                                     << "/dev/ttyS10";
-    QTest::newRow("lower case") << "com3"
-                                << "/dev/ttyS2";
-    QTest::newRow("mixed case") << "Com2"
-                                << "/dev/ttyS1";
-    QTest::newRow("COM0 is no COM port") << "COM0"
-                                         << "/dev/COM0";
-    QTest::newRow("trailing space is not trimmed") << "COM1 "
-                                                   << "/dev/COM1 ";
-    QTest::newRow("Cyrillic СОМ is a name") << "СОМ1"
-                                            << "/dev/СОМ1";
-    QTest::newRow("name under /dev") << "ttyUSB0"
-                                     << "/dev/ttyUSB0";
-    QTest::newRow("full path") << "/dev/ttyUSB0"
-                               << "/dev/ttyUSB0";
-    QTest::newRow("pseudo-terminal") << "/dev/pts/3"
-                                     << "/dev/pts/3";
-    QTest::newRow("relative under /dev") << "pts/3"
-                                         << "/dev/pts/3";
-    QTest::newRow("empty") << ""
-                           << "";
-#endif
-}
-
-void TestTranslation::portName()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, device);
-    QCOMPARE(serial::systemLocationForPortName(name), device);
 }
 
 QTEST_GUILESS_MAIN(TestTranslation)

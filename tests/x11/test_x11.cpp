@@ -2,6 +2,7 @@
 // window manager (tests/x11/x11-session makes the session), driven with xdotool, and checked in
 // what the X server holds (xprop, xwininfo), not in what the widgets believe.
 #include "GuiTestMain.h"
+#include "Modal.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
 #include "SpecimenText.h"
@@ -190,26 +191,6 @@ void key(const QString &keys)
     xdotool({QStringLiteral("key"), keys});
 }
 
-// Runs action once on the modal dialog named name, from inside its exec(), when it is shown.
-// Armed before the dialog opens; gives up after the deadline.
-void onModal(const QString &name, std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer;
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool ready = modal && modal->objectName() == name && modal->isVisible();
-        if (!ready && elapsed->elapsed() < Deadline)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (ready)
-            action(modal);
-    });
-    timer->start(20);
-}
-
 // Waits for a dialog of Qt's to have the keyboard; a native dialog is a window of the desktop's.
 bool waitActive(QWidget *dialog)
 {
@@ -272,6 +253,7 @@ void TestX11::initTestCase()
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
              qPrintable(QGuiApplication::platformName()));
     prepareApplication(*qApp);
+    modalTimeoutMs = Deadline;
     qInfo("window manager: %s", qgetenv("ZELTIS_X11_WM").constData());
 }
 
@@ -353,10 +335,7 @@ void TestX11::captions()
     onModal(dialog, [&](QWidget *modal) {
         if (QTest::qWaitForWindowExposed(modal, Deadline))
             waitUntil([&] { return !(held = netWmName(windowId(modal))).isEmpty(); }, Deadline);
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            box->button(QMessageBox::Ok)->click();
-        else
-            qobject_cast<QDialog *>(modal)->reject();
+        dismiss(modal);
     });
     // The file dialog on the way to the message or the error.
     const auto answer = [](const char *name, const QString &file) {

@@ -1,7 +1,21 @@
 #include "SimPeer.h"
 
+#include "CommPortDriver.h"
+
 #include <algorithm>
 #include <thread>
+
+bool portIsFree(const QString &device)
+{
+    TCommPortDriver other;
+    other.setPortName(device);
+    return other.open();
+}
+
+bool runningUnderWine()
+{
+    return false;
+}
 
 struct SimPeer::FarEnd
 {

@@ -1,0 +1,274 @@
+// Saving specimen files where the setting needs Linux and root: a file size limit that cuts a
+// save short, a full disk (a tmpfs of the test's own), a folder that takes no new file, other
+// users' files, second names and symbolic links. The saves run in the limited-save helper
+// (LIMITED_SAVE), with the limit lowered and as another user where a row asks for it.
+#include "Fixtures.h"
+#include "LinuxFiles.h"
+#include "PosixFiles.h"
+#include "SpecimenFile.h"
+#include "SpecimenText.h"
+#include "System.h"
+#include "TextShapes.h"
+#include "WholeFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <optional>
+
+namespace {
+
+// Numeric ids need no entry in the passwd file: "nobody", one more user, Debian's group "adm".
+constexpr int User = 65534;
+constexpr int OtherUser = 65533;
+constexpr int AdmGroup = 4;
+
+const QString initialSpecimen = fixtures::initialSpecimenLines().join(QLatin1Char('\n')) + '\n';
+
+} // namespace
+
+class TestSpecimenLinux : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void interruptedSaveKeepsOldFile_data();
+    void interruptedSaveKeepsOldFile();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void saveKeepsFile_data();
+    void saveKeepsFile();
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString helperFor(bool anotherUser);
+};
+
+void TestSpecimenLinux::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+// The limited-save helper where a user other than root can run it: a copy in the test's
+// folder, which is then opened to everyone (the build tree may not be).
+QString TestSpecimenLinux::helperFor(bool anotherUser)
+{
+    if (!anotherUser)
+        return QStringLiteral(LIMITED_SAVE);
+    const QString copy = path(QStringLiteral("limited-save"));
+    if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(LIMITED_SAVE), copy))
+        return {};
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther |
+                                             QFile::ReadOther | QFile::ExeGroup | QFile::ReadGroup);
+    return copy;
+}
+
+void TestSpecimenLinux::interruptedSaveKeepsOldFile_data()
+{
+    // The limit is on the file size: the write of the new file stops there, as on a full disk.
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("larger than Qt's write buffer") << 4096 << 64 * 1024 << false;
+    QTest::newRow("within Qt's write buffer") << 1024 << 8192 << false;
+    QTest::newRow("nothing fits") << 0 << 100 << false;
+    QTest::newRow("everything fits") << 1024 * 1024 << 8192 << true;
+}
+
+void TestSpecimenLinux::interruptedSaveKeepsOldFile()
+{
+    QFETCH(int, limit);
+    QFETCH(int, size);
+    QFETCH(bool, fits);
+    const QString target = path(QStringLiteral("receipt.chek"));
+    const QByteArray oldFile = specimen::toFileBytes(initialSpecimen);
+    QVERIFY(writeAll(target, oldFile));
+
+    QProcess saver;
+    saver.start(QStringLiteral(LIMITED_SAVE),
+                {target, QString::number(limit), QString::number(size)});
+    QVERIFY(saver.waitForFinished());
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    const QString reason = QString::fromLocal8Bit(saver.readAllStandardOutput()).trimmed();
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("receipt.chek")});
+
+    if (fits) {
+        QCOMPARE(saver.exitCode(), 0);
+        QCOMPARE(readAll(target).size(), qsizetype(size));
+        return;
+    }
+    // The failure shows however much Qt would have buffered, the old file stays whole, and
+    // the reason is the system's.
+    QCOMPARE(saver.exitCode(), 1);
+    QCOMPARE(readAll(target), oldFile);
+    QCOMPARE(reason, systemReason(EFBIG));
+}
+
+void TestSpecimenLinux::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");             // else the file size limit is 4096 bytes
+    QTest::addColumn<bool>("folderTakesNoNewFile"); // mode 555, and saved by a user, not root
+    QTest::addColumn<bool>("secondName");
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<int>("error"); // 0: saved
+    QTest::newRow("folder takes no new file, disk full")
+        << true << true << false << 100 << 6000 << ENOSPC;
+    QTest::newRow("folder takes no new file, size limit")
+        << false << true << false << 100 << 6000 << EFBIG;
+    // The room is there already, and the write still stops at the limit.
+    QTest::newRow("folder takes no new file, old file past the size limit")
+        << false << true << false << 8000 << 6000 << EFBIG;
+    QTest::newRow("folder takes no new file, disk full, text fits the old file")
+        << true << true << false << 8000 << 6000 << 0;
+    QTest::newRow("second name, disk full") << true << false << true << 100 << 6000 << ENOSPC;
+    QTest::newRow("second name, old file past the size limit")
+        << false << false << true << 8000 << 6000 << EFBIG;
+    QTest::newRow("one name, disk full") << true << false << false << 100 << 6000 << ENOSPC;
+}
+
+void TestSpecimenLinux::failedSaveKeepsOldFile()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, folderTakesNoNewFile);
+    QFETCH(bool, secondName);
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    QFETCH(int, error);
+    if (!isRoot())
+        QSKIP("needs root, to mount a tmpfs and to save as another user");
+    std::optional<uid_t> user;
+    if (folderTakesNoNewFile) {
+        if (!canSaveAsAnotherUser())
+            QSKIP("setpriv is missing: cannot save as another user");
+        user = uid_t(User);
+    }
+    const QString helper = helperFor(bool(user));
+    QVERIFY(!helper.isEmpty());
+
+    const QString disk = path(QStringLiteral("disk"));
+    std::optional<Tmpfs> tmpfs;
+    if (fullDisk) {
+        tmpfs.emplace(disk, 64);
+        if (!tmpfs->mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
+    }
+    const QString folder = disk + QStringLiteral("/specimens");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/old.chek");
+    const QByteArray oldFile = shapes::oldSpecimen(oldSize);
+    QVERIFY(writeAll(target, oldFile));
+    QStringList names{QStringLiteral("old.chek")};
+    if (secondName) {
+        QVERIFY(hardLink(target, folder + QStringLiteral("/second.chek")));
+        names << QStringLiteral("second.chek");
+    }
+    if (user)
+        QVERIFY(setOwner(target, *user, *user, 0644));
+    if (fullDisk)
+        QVERIFY(fillUp(disk));
+    if (folderTakesNoNewFile)
+        QVERIFY(setMode(folder, 0555));
+    const ino_t inode = statOf(target).st_ino;
+
+    const SaverRun saver = runSaver(helper, target, fullDisk ? -1 : 4096, newSize, user);
+    QCOMPARE(entries(folder), names);
+    const QByteArray expected = error ? oldFile : shapes::alphabet(newSize);
+    for (const QString &name : names)
+        QCOMPARE(readAll(folder + QLatin1Char('/') + name), expected);
+    if (!error) {
+        QVERIFY2(saver.exitCode == 0, qPrintable(saver.output + saver.errors));
+        return;
+    }
+    QVERIFY2(saver.exitCode == 1, qPrintable(saver.output + saver.errors));
+    QCOMPARE(saver.output, systemReason(error));
+    QCOMPARE(statOf(target).st_ino, inode);
+}
+
+void TestSpecimenLinux::saveKeepsFile_data()
+{
+    QTest::addColumn<int>("saver"); // a user id, or -1 for root
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("otherName"); // "hard" or "symbolic" link to the file, or none
+    QTest::newRow("another user's file, saved by root")
+        << -1 << 0755 << User << AdmGroup << 0640 << QString();
+    QTest::newRow("second name") << -1 << 0755 << 0 << 0 << 0644 << QStringLiteral("hard");
+    QTest::newRow("symbolic link") << -1 << 0755 << 0 << 0 << 0644 << QStringLiteral("symbolic");
+    QTest::newRow("sticky folder, another user's writable file")
+        << User << 01777 << OtherUser << OtherUser << 0666 << QString();
+    QTest::newRow("writable folder, another user's writable file")
+        << User << 0777 << OtherUser << OtherUser << 0666 << QString();
+    QTest::newRow("own file of a group the user is not in")
+        << User << 0777 << User << AdmGroup << 0664 << QString();
+    QTest::newRow("folder takes no new file") << User << 0555 << User << User << 0644 << QString();
+}
+
+void TestSpecimenLinux::saveKeepsFile()
+{
+    QFETCH(int, saver);
+    QFETCH(int, folderMode);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(QString, otherName);
+    if (!isRoot())
+        QSKIP("needs root, to give files to other users and to save as one");
+    std::optional<uid_t> user;
+    if (saver >= 0) {
+        if (!canSaveAsAnotherUser())
+            QSKIP("setpriv is missing: cannot save as another user");
+        user = uid_t(saver);
+    }
+    const QString helper = helperFor(bool(user));
+    QVERIFY(!helper.isEmpty());
+
+    const QString folder = path(QStringLiteral("specimens"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/receipt.chek");
+    const QString second = folder + QStringLiteral("/second.chek");
+    QVERIFY(writeAll(file, shapes::oldSpecimen(5000)));
+    QVERIFY(setOwner(file, uid_t(owner), gid_t(group), mode_t(mode)));
+    QString target = file;
+    if (otherName == QLatin1String("hard")) {
+        QVERIFY(hardLink(file, second));
+    } else if (otherName == QLatin1String("symbolic")) {
+        target = second;
+        QVERIFY(symbolicLink("receipt.chek", second));
+    }
+    QVERIFY(setMode(folder, mode_t(folderMode)));
+    const QStringList before = entries(folder);
+
+    const SaverRun run = runSaver(helper, target, -1, 3000, user);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    const QByteArray saved = shapes::alphabet(3000);
+    QCOMPARE(readAll(file), saved);
+    const struct stat st = statOf(file);
+    QCOMPARE(int(st.st_uid), owner);
+    QCOMPARE(int(st.st_gid), group);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(entries(folder), before);
+    if (otherName == QLatin1String("hard")) {
+        QCOMPARE(readAll(second), saved);
+        QCOMPARE(statOf(second).st_ino, st.st_ino);
+        QCOMPARE(int(st.st_nlink), 2);
+    } else if (otherName == QLatin1String("symbolic")) {
+        QCOMPARE(typeOf(second), mode_t(S_IFLNK));
+        QCOMPARE(QFile::symLinkTarget(second), file);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSpecimenLinux)
+#include "test_specimen_linux.moc"

@@ -1,0 +1,56 @@
+#include "WindowSystem.h"
+
+#include <QStringList>
+#include <QTest>
+
+namespace thisSystem {
+
+// The system's own words are in the language of the system.
+void addPrintFailureRows()
+{
+    const QStringList misleading{QStringLiteral("dialout"), QStringLiteral("блокировки"),
+                                 QStringLiteral("locking")};
+    QTest::newRow("no such device")
+        << "COM250"
+        << "" << QStringList{"Такого порта нет.", "Диспетчере устройств", "Система сообщает: "}
+        << misleading + QStringList{"русские"};
+    QTest::newRow("COM1 in Cyrillic letters")
+        << QStringLiteral("СОМ1") << ""
+        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
+        << misleading;
+    QTest::newRow("held by another program")
+        << "%sim"
+        << "held" << QStringList{"Порт занят другой программой.", "Система сообщает: "}
+        << misleading;
+    QTest::newRow("not a serial device")
+        << "NUL"
+        << "" << QStringList{"Это не последовательный порт."} << misleading;
+}
+
+// The registry's COM names.
+bool isListedPortName(const QString &name)
+{
+    return name.startsWith(QLatin1String("COM"));
+}
+
+FileErrors fileErrors()
+{
+    constexpr int FileNotFound = 2; // ERROR_FILE_NOT_FOUND
+    constexpr int PathNotFound = 3; // ERROR_PATH_NOT_FOUND
+    return {FileNotFound, PathNotFound, PathNotFound};
+}
+
+// "File Folder"
+QString folderType()
+{
+    return QStringLiteral("Папка с файлами");
+}
+
+// With a drive letter and backslashes.
+bool typedAsUsersDo(const QString &nativePath)
+{
+    return nativePath.size() > 2 && nativePath.at(1) == QLatin1Char(':') &&
+           nativePath.contains(QLatin1Char('\\'));
+}
+
+} // namespace thisSystem

@@ -1,0 +1,497 @@
+// The real window under Qt's offscreen platform (and xcb under Xvfb), driven like a user
+// would: its parts and their look, the port field, the print button with the simulated register
+// at the far end of a real serial line, the exit. The editor's layout is in tests/editor, the
+// file menu in test_file_menu.cpp.
+#include "CommPortDriver.h"
+#include "FixedPitch.h"
+#include "Fixtures.h"
+#include "FormParts.h"
+#include "GuiTestMain.h"
+#include "Modal.h"
+#include "OtherPrograms.h"
+#include "SimPeer.h"
+#include "SpecimenEditor.h"
+#include "Startup.h"
+#include "System.h"
+#include "Unit1.h"
+#include "WindowSystem.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// What a widget shows when the pointer rests on it.
+QString shownToolTip(QWidget *widget)
+{
+    const QPoint at = widget->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &rest);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+} // namespace
+
+class TestWindow : public QObject, private FormParts
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startState();
+    void layoutAndLook();
+    void tabOrder();
+    void resizeKeepsParts();
+    void choosePortFromList();
+    void typeIntoPortField_data();
+    void typeIntoPortField();
+    void portPanelShowsWholeName();
+    void portListOffersDevices();
+    void keyInEditor();
+    void printThroughButton();
+    void printFailsToOpen_data();
+    void printFailsToOpen();
+    void lineLimitDialog();
+    void inputDuringPrintIsDropped();
+    void exitButton();
+    void windowClose();
+    void kodirowkaMethod();
+    void qtSpeaksRussian();
+    void screenshot();
+};
+
+void TestWindow::init()
+{
+    showForm();
+}
+
+void TestWindow::cleanup()
+{
+    closeForm();
+}
+
+void TestWindow::startState()
+{
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("ЗЕЛТИС - ПЕЧАТЬ"));
+    QCOMPARE(panel(0), QString());
+    QCOMPARE(panel(1), QString());
+    QCOMPARE(memo()->specimenText(), fixtures::initialSpecimenLines().join('\n') + '\n');
+    QCOMPARE(memo()->specimenLineCount(), 11);
+    QCOMPARE(memo()->specimenLines(), fixtures::initialSpecimenLines());
+    QCOMPARE(portField()->currentText(), QStringLiteral("COM1"));
+}
+
+void TestWindow::layoutAndLook()
+{
+    QCOMPARE(part<QLabel>("Label1")->text(), QStringLiteral("В строке не более 18 символов"));
+    auto *label = part<QLabel>("Label1");
+    QCOMPARE(label->pos(), QPoint(56, 8));
+    QVERIFY(label->width() >= 161 && label->width() >= label->sizeHint().width());
+    QCOMPARE(memo()->geometry(), QRect(24, 32, 241, 313));
+    QCOMPARE(portField()->geometry(), QRect(288, 64, 97, 21));
+    QCOMPARE(part<QPushButton>("Button1")->geometry(), QRect(288, 104, 97, 25));
+    QCOMPARE(part<QPushButton>("Button1")->text(), QStringLiteral("Печать"));
+    QCOMPARE(part<QPushButton>("Button2")->geometry(), QRect(288, 320, 97, 25));
+    QCOMPARE(part<QPushButton>("Button2")->text(), QStringLiteral("Выход"));
+
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(m_form->windowFlags() & Qt::WindowSystemMenuHint);
+    // Without a frame (offscreen) the window gets the outer size less a classic frame.
+    QVERIFY(qAbs(m_form->frameGeometry().width() - 417) <= 8);
+    QVERIFY(qAbs(m_form->frameGeometry().height() - 437) <= 30);
+
+    // Fixed pitch is what the eye and the guide need: equal advances for every character the
+    // editor shows. fontconfig's spacing flag says less (Noto Sans Mono lacks it).
+    const QString odd = unequalAdvances(memo()->font(), columnChars());
+    QVERIFY2(odd.isEmpty(), qPrintable(odd));
+    QCOMPARE(memo()->font().pixelSize(), 15);
+    QCOMPARE(m_form->font().pixelSize(), 11);
+    QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The guide after column 18 stands inside the editor, where the 19th character begins.
+    QVERIFY(memo()->guideX() > 0 && memo()->guideX() < memo()->viewport()->width());
+
+    QStringList items;
+    for (int i = 0; i < portField()->count(); ++i)
+        items << portField()->itemText(i);
+    QCOMPARE(items.mid(0, 11), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+                                            "COM8", "COM9", "COM10", "COM11"}));
+    QVERIFY(portField()->isEditable());
+    QCOMPARE(portField()->maxVisibleItems(), 8);
+
+    auto *menu = part<QMenu>("N1");
+    QCOMPARE(menu->title(), QStringLiteral("Образец чека"));
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(part<QAction>("N2")->text(), QStringLiteral("Загрузить"));
+    QCOMPARE(part<QAction>("N3")->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(menu->actions().at(0)->objectName(), QStringLiteral("N2"));
+
+    auto *bar = part<QStatusBar>("StatusBar1");
+    QCOMPARE(bar->height(), 19);
+    QVERIFY(bar->isSizeGripEnabled());
+    QCOMPARE(part<QLabel>("StatusBar1Panel0")->width(), 50);
+}
+
+void TestWindow::tabOrder()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    memo()->setFocus();
+    QVERIFY(memo()->hasFocus());
+    const QList<QWidget *> expected = {portField(), part<QPushButton>("Button1"),
+                                       part<QPushButton>("Button2"), memo()};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(next->hasFocus() || next->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget()->objectName()));
+    }
+    QCOMPARE(memo()->specimenText(), TForm1::initialSpecimen()); // Tab moved, typed nothing
+}
+
+void TestWindow::resizeKeepsParts()
+{
+    m_form->resize(700, 600);
+    QTRY_COMPARE(m_form->width(), 700);
+    QCOMPARE(memo()->geometry(), QRect(24, 32, 241, 313));
+    QCOMPARE(part<QPushButton>("Button2")->geometry(), QRect(288, 320, 97, 25));
+    auto *bar = part<QStatusBar>("StatusBar1");
+    QCOMPARE(bar->width(), m_form->width());
+    QCOMPARE(bar->geometry().bottom(), m_form->rect().bottom());
+}
+
+void TestWindow::choosePortFromList()
+{
+    QTest::keyClick(memo(), Qt::Key_X); // panel 1 has something to lose
+    QCOMPARE(panel(1), QStringLiteral("Чек редактируется..."));
+    portField()->showPopup();
+    QAbstractItemView *view = portField()->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex com5 = view->model()->index(4, 0);
+    view->scrollTo(com5);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(com5).center());
+    QTRY_COMPARE(portField()->currentText(), QStringLiteral("COM5"));
+    QCOMPARE(panel(0), QStringLiteral("COM5"));
+    QCOMPARE(panel(1), QString());
+}
+
+void TestWindow::typeIntoPortField_data()
+{
+    // Keys as typed: ⌫ is Backspace, ⌦ Delete, ⇤ Home; every other character is typed.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected"); // the completed part
+    QTest::newRow("c completes as the item is spelt") << "c"
+                                                      << "COM1"
+                                                      << "OM1";
+    QTest::newRow("C completes the same") << "C"
+                                          << "COM1"
+                                          << "OM1";
+    QTest::newRow("com5 takes the item's spelling") << "com5"
+                                                    << "COM5"
+                                                    << "";
+    QTest::newRow("com1 and 1 more is COM11") << "com11"
+                                              << "COM11"
+                                              << "";
+    QTest::newRow("Backspace drops the completed part") << "c⌫"
+                                                        << "C"
+                                                        << "";
+    QTest::newRow("Delete drops the completed part") << "c⌦"
+                                                     << "C"
+                                                     << "";
+    QTest::newRow("a device name that is no item") << "/dev/ttyUSB0"
+                                                   << "/dev/ttyUSB0"
+                                                   << "";
+    QTest::newRow("no item: the case stays as typed") << "ttyusb0"
+                                                      << "ttyusb0"
+                                                      << "";
+    QTest::newRow("editing inside a typed name") << "/dev/ttyUSB0⇤⌦"
+                                                 << "dev/ttyUSB0"
+                                                 << "";
+}
+
+void TestWindow::typeIntoPortField()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    portField()->setFocus();
+    QLineEdit *edit = portField()->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(panel(0), QString());
+    for (const QChar c : keys) {
+        if (c == u'⌫')
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else if (c == u'⌦')
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else if (c == u'⇤')
+            QTest::keyClick(edit, Qt::Key_Home);
+        else
+            QTest::keyClicks(edit, QString(c));
+        // After every key the status bar shows the field's whole text.
+        QCOMPARE(panel(0), portField()->currentText());
+        QCOMPARE(panel(1), QString());
+    }
+    QCOMPARE(portField()->currentText(), text);
+    QCOMPARE(edit->selectedText(), selected);
+
+    // Leaving the field changes neither the text nor the status bar.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(part<QPushButton>("Button1")->hasFocus());
+    QCOMPARE(portField()->currentText(), text);
+    QCOMPARE(panel(0), text);
+}
+
+// The port panel is as narrow as designed; a device name is shown whole when the pointer
+// rests on it.
+void TestWindow::portPanelShowsWholeName()
+{
+    auto *port = part<QLabel>("StatusBar1Panel0");
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    setPort(device);
+    QCOMPARE(port->width(), 50);
+    QVERIFY(port->fontMetrics().horizontalAdvance(device) > port->contentsRect().width());
+    QCOMPARE(shownToolTip(port), device);
+
+    setPort(QStringLiteral("/dev/zeltis-no-such-port"));
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
+    QCOMPARE(shownToolTip(port), QStringLiteral("/dev/zeltis-no-such-port"));
+
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать."));
+    QCOMPARE(shownToolTip(port), sim.devicePath());
+
+    portField()->lineEdit()->selectAll();
+    QTest::keyClick(portField()->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(panel(0), QString());
+    QCOMPARE(port->toolTip(), QString()); // nothing to show
+}
+
+void TestWindow::portListOffersDevices()
+{
+    SimPeer sim; // a pseudo-terminal is no serial port the system lists, but typing it holds
+    setPort(sim.devicePath());
+    portField()->showPopup();
+    QTRY_VERIFY(portField()->view()->isVisible());
+    QCOMPARE(portField()->currentText(), sim.devicePath());
+    for (int i = 0; i < 11; ++i)
+        QCOMPARE(portField()->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    QStringList detected;
+    for (int i = 11; i < portField()->count(); ++i)
+        detected << portField()->itemText(i);
+    for (const QString &name : detected)
+        QVERIFY2(thisSystem::isListedPortName(name), qPrintable(name));
+    // One that the test's setting mapped into the system's list (under Wine, a COM port beyond
+    // COM11) comes after the eleven.
+    const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
+    if (!mapped.isEmpty())
+        QVERIFY2(detected.contains(mapped), qPrintable(detected.join(' ')));
+    portField()->hidePopup();
+    QCOMPARE(portField()->currentText(), sim.devicePath());
+}
+
+void TestWindow::keyInEditor()
+{
+    QSignalSpy changes(memo(), &QPlainTextEdit::textChanged);
+    QTest::keyClick(memo(), Qt::Key_A);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(panel(1), QStringLiteral("Чек редактируется..."));
+    QCOMPARE(panel(0), QString());
+}
+
+void TestWindow::printThroughButton()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QVERIFY(sim.waitForReceipts(1));
+    QCOMPARE(sim.bytes().toHex(' '), fixtures::initialSpecimenStream().toHex(' '));
+    QCOMPARE(panel(0), sim.devicePath());
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать."));
+    QVERIFY(portIsFree(sim.devicePath()));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestWindow::printFailsToOpen_data()
+{
+    QTest::addColumn<QString>("name"); // %sim: the simulated register's device
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("says"); // %pid: the other program's process id
+    QTest::addColumn<QStringList>("doesNotSay");
+    thisSystem::addPrintFailureRows();
+}
+
+void TestWindow::printFailsToOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, setting);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, doesNotSay);
+    if (setting == QLatin1String("held") && runningUnderWine())
+        QSKIP("Wine lets a second opener have a COM port; Windows' serial drivers refuse it");
+    SimPeer sim;
+    name.replace(QLatin1String("%sim"), sim.devicePath());
+    std::unique_ptr<OtherProgram> holder;
+    if (setting == QLatin1String("held")) {
+        holder = std::make_unique<OtherProgram>(sim.devicePath());
+        QCOMPARE(holder->said(), QStringLiteral("open"));
+        says.replaceInStrings(QLatin1String("%pid"), QString::number(holder->pid()));
+    }
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0x7f; })) {
+        // Pasted, as from one of the program's messages: the test's keys are ASCII only.
+        portField()->lineEdit()->selectAll();
+        QGuiApplication::clipboard()->setText(name);
+        QTest::keyClick(portField()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(portField()->currentText(), name);
+    } else {
+        setPort(name);
+    }
+    if (setting == QLatin1String("nobody")) {
+        if (!isRoot())
+            QSKIP("needs root, to take the rights of another user for a while");
+        QVERIFY(runAsNobody([this] { clickPrint(); }));
+    } else {
+        clickPrint();
+    }
+
+    QCOMPARE(panel(0), name);
+    QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
+    const QString hint = part<QLabel>("StatusBar1Panel1")->toolTip();
+    for (const QString &text : std::as_const(says))
+        QVERIFY2(hint.contains(text), qPrintable(hint));
+    for (const QString &text : std::as_const(doesNotSay))
+        QVERIFY2(!hint.contains(text), qPrintable(hint));
+    QCOMPARE(sim.bytes(), QByteArray());
+
+    setPort(QStringLiteral("COM2")); // a new port name clears the old hint
+    QCOMPARE(part<QLabel>("StatusBar1Panel1")->toolTip(), QString());
+}
+
+void TestWindow::lineLimitDialog()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    memo()->setSpecimenText(QStringLiteral("x\n").repeated(255));
+    QCOMPARE(memo()->specimenLineCount(), 255);
+    bool seen = false;
+    onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Ошибка"));
+        QCOMPARE(box->text(), QStringLiteral("В чеке должно быть не более 254 строки !"));
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!portIsFree(sim.devicePath())); // still open while the dialog is up
+        box->button(QMessageBox::Ok)->click();
+    });
+    clickPrint();
+    QVERIFY(seen);
+    QVERIFY(portIsFree(sim.devicePath()));
+    QCOMPARE(panel(1), QStringLiteral("СОМ подключен."));
+    QTest::qWait(100);
+    QCOMPARE(sim.bytes(), QByteArray());
+}
+
+void TestWindow::inputDuringPrintIsDropped()
+{
+    SimPeer sim({.noReply = true}); // two lines wait out their answers: about a second
+    setPort(sim.devicePath());
+    memo()->setSpecimenText(QStringLiteral("1\n2\n"));
+    std::thread user([&] {
+        if (!sim.waitForBytes(1))
+            return;
+        QCoreApplication::postEvent(memo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Z,
+                                                          Qt::NoModifier, QStringLiteral("z")));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(part<QPushButton>("Button1"),
+                                        new QMouseEvent(type, QPointF(5, 5), QPointF(5, 5),
+                                                        Qt::LeftButton, Qt::LeftButton,
+                                                        Qt::NoModifier));
+    });
+    clickPrint();
+    user.join();
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
+    QCoreApplication::processEvents();
+    QCOMPARE(memo()->specimenText(), QStringLiteral("1\n2\n"));
+    QVERIFY(sim.waitForReceipts(1));
+    QTest::qWait(50);
+    QCOMPARE(sim.receipts().size(), size_t(1)); // the click that came meanwhile printed nothing
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestWindow::exitButton()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QTest::mouseClick(part<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(portIsFree(sim.devicePath()));
+}
+
+void TestWindow::windowClose()
+{
+    SimPeer sim;
+    setPort(sim.devicePath());
+    clickPrint();
+    QVERIFY(m_form->close());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(portIsFree(sim.devicePath()));
+}
+
+void TestWindow::kodirowkaMethod()
+{
+    QCOMPARE(int(TForm1::kodirowka(0xC8)), 0x08);
+    QCOMPARE(int(TForm1::kodirowka(0xE0)), 0xE0);
+}
+
+// The program's start-up loads Qt's own Russian texts for the standard buttons and dialogs.
+void TestWindow::qtSpeaksRussian()
+{
+    prepareApplication(*qApp);
+    QMessageBox box(QMessageBox::NoIcon, QString(), QString(),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    QCOMPARE(QLocale().language(), QLocale::Russian);
+}
+
+void TestWindow::screenshot()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+    QVERIFY(QDir().mkpath(dir));
+    const QString file =
+        dir + QStringLiteral("/window-%1.png").arg(QGuiApplication::platformName());
+    QVERIFY(m_form->grab().save(file));
+    qInfo("screenshot: %s (window font %s, editor font %s)", qPrintable(file),
+          qPrintable(QFontInfo(m_form->font()).family()),
+          qPrintable(QFontInfo(memo()->font()).family()));
+}
+
+ZELTIS_GUI_TEST_MAIN(TestWindow)
+#include "test_window.moc"
