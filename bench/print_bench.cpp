@@ -6,6 +6,7 @@
 #include "BareFloor.h"
 #include "BenchReceipt.h"
 #include "CommPortDriver.h"
+#include "HolderCheck.h"
 #include "PrintCommand.h"
 #include "ThreadCpu.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,6 +123,38 @@ double best(const std::vector<double> &values)
     return *std::min_element(values.begin(), values.end());
 }
 
+// What a print spends on opening and closing the port, with every check before the first byte,
+// in milliseconds; and of that the check for other programs at the port, where there is one.
+// With a pause before each, as between two prints: the check reads every process's descriptors
+// in /proc, and right after another it finds them in the CPU's caches and costs a third.
+struct OpenClose
+{
+    std::vector<double> openClose;
+    std::vector<double> holderCheck;
+};
+
+std::optional<OpenClose> openAndClose(int times, std::chrono::milliseconds pause)
+{
+    Register reg(registersim::Options{});
+    OpenClose run;
+    for (int i = 0; i < times; ++i) {
+        std::this_thread::sleep_for(pause);
+        TCommPortDriver port;
+        port.setPortName(reg.devicePath());
+        const auto start = Clock::now();
+        if (!port.open()) {
+            complain(QStringLiteral("the port did not open: %1").arg(port.lastOpenError()));
+            return std::nullopt;
+        }
+        port.close();
+        run.openClose.push_back(1000 * seconds(Clock::now() - start));
+        std::this_thread::sleep_for(pause);
+        if (const std::optional<double> check = bench::holderCheckSeconds(reg.devicePath()))
+            run.holderCheck.push_back(1000 * *check);
+    }
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -163,6 +197,17 @@ int main(int argc, char *argv[])
     // cost more than any later one.
     if (!printOnce(0, lines, expected))
         return 1;
+
+    const std::optional<OpenClose> opening = openAndClose(25, std::chrono::milliseconds(100));
+    if (!opening)
+        return 1;
+    say(QStringLiteral("open + close: median %1 ms, best %2 ms (25 times, 100 ms apart)")
+            .arg(num(median(opening->openClose), 3), num(best(opening->openClose), 3)));
+    if (!opening->holderCheck.empty()) {
+        say(QStringLiteral("  of which the check for other programs at the port: median %1 ms, "
+                           "best %2 ms")
+                .arg(num(median(opening->holderCheck), 3), num(best(opening->holderCheck), 3)));
+    }
 
     std::vector<double> ratios, cpuPcts, overheadPcts;
     for (int i = 1; i <= pacedRuns; ++i) {

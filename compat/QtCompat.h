@@ -42,22 +42,35 @@ private:
     qsizetype m_size = 0;
 };
 
-// <QStringDecoder>, <QStringEncoder>: Qt 5's codecs under Qt 6's names, always stateless.
+// <QStringDecoder>, <QStringEncoder>: Qt 5's codecs under Qt 6's names, always stateless. A
+// byte order mark at the start is left out, as Qt 6 does.
 class QStringDecoder
 {
 public:
+    enum Encoding { Utf8 };
     enum class Flag { Default = 0, Stateless = 1 };
     explicit QStringDecoder(const char *name, Flag = Flag::Default)
         : m_codec(QTextCodec::codecForName(name))
     {}
+    explicit QStringDecoder(Encoding, Flag = Flag::Default)
+        : m_codec(QTextCodec::codecForName("UTF-8"))
+    {}
     bool isValid() const noexcept { return m_codec != nullptr; }
-    QString decode(QByteArrayView bytes) const
+    // Whether the last text decoded had bytes that are not of the encoding, or ended within
+    // a character.
+    bool hasError() const noexcept { return m_error; }
+    QString decode(QByteArrayView bytes)
     {
-        return m_codec->toUnicode(bytes.data(), int(bytes.size()));
+        QTextCodec::ConverterState state;
+        QString text = m_codec->toUnicode(bytes.data(), int(bytes.size()), &state);
+        m_error = state.invalidChars > 0 || state.remainingChars > 0;
+        return text;
     }
+    QString operator()(QByteArrayView bytes) { return decode(bytes); }
 
 private:
     QTextCodec *m_codec;
+    bool m_error = false;
 };
 
 class QStringEncoder

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+
+// Another process that has a port open.
+struct PortHolder
+{
+    qint64 pid = 0;
+    QString name; // its command name as the system shows it: "ModemManager", "python3"
+};
 
 // Why a port did not open, so that the window can say what to do about it.
 struct OpenFailure
@@ -19,8 +27,10 @@ struct OpenFailure
         Other,
     };
     Kind kind = None;
-    QString reason;       // the system's own words
-    qint64 holderPid = 0; // the process that holds the port, where it is known
+    QString reason;                 // the system's own words
+    qint64 holderPid = 0;           // the process that holds the port, where it is known
+    QList<PortHolder> holders = {}; // every other process found with the port open
+    int unseenProcesses = 0;        // processes whose open files we were not allowed to look at
 };
 
 // The serial port that the receipt goes through, used in blocking fashion: every call returns

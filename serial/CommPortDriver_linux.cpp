@@ -1,5 +1,8 @@
-// QSerialPort for the line; Linux's device numbers tell the machine's own terminals apart.
+// QSerialPort for the line; Linux's device numbers tell the machine's own terminals apart, and
+// PortHolders_linux.cpp the other programs that have the device open.
 #include "CommPortDriver.h"
+
+#include "PortHolders.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -20,7 +23,15 @@
 
 struct TCommPortDriver::Private
 {
+    ~Private()
+    {
+        port.close();
+        if (claim >= 0)
+            ::close(claim); // after the port: the last close, as before
+    }
+
     QSerialPort port;
+    int claim = -1; // our descriptor with the flock that tells other programs the port is taken
 };
 
 TCommPortDriver::TCommPortDriver() = default;
@@ -113,7 +124,8 @@ std::optional<qint64> lockHolder(const QString &device)
 // The device behind a port name, looked at before QSerialPort opens it: the name resolved,
 // so that every name of one device takes the same lock; a descriptor held open while
 // QSerialPort opens its own, so that ours is never the last close (which would drop DTR on a
-// real port, and hang up a pseudo-terminal).
+// real port, and hang up a pseudo-terminal). It carries our flock on the device, and stays
+// open with the port.
 struct Probe
 {
     Probe() = default;
@@ -123,6 +135,13 @@ struct Probe
     {
         if (fd >= 0)
             ::close(fd);
+    }
+
+    int release()
+    {
+        const int taken = fd;
+        fd = -1;
+        return taken;
     }
 
     QString device;
@@ -153,7 +172,7 @@ void probe(const QString &location, Probe &p)
         p.failure = {OpenFailure::NotSerial, systemReason(S_ISDIR(st.st_mode) ? EISDIR : ENOTTY)};
         return;
     }
-    if (isSystemTerminal(st.st_rdev)) {
+    if (isSystemTerminal(st.st_rdev) || serial::isKernelConsole(st.st_rdev)) {
         p.failure.kind = OpenFailure::Refused;
         return;
     }
@@ -163,8 +182,12 @@ void probe(const QString &location, Probe &p)
     while (p.fd < 0 && errno == EINTR);
     if (p.fd < 0) {
         p.failure = failureFromErrno(errno);
-        if (p.failure.kind == OpenFailure::Busy)
-            p.failure.holderPid = lockHolder(p.device).value_or(0);
+        if (p.failure.kind == OpenFailure::Busy) {
+            // Held exclusively (TIOCEXCL): who holds it, as far as we may look.
+            serial::findHolders(st, p.failure);
+            if (const qint64 fromLockFile = lockHolder(p.device).value_or(0))
+                p.failure.holderPid = fromLockFile;
+        }
         return;
     }
     termios tio{};
@@ -176,8 +199,17 @@ void probe(const QString &location, Probe &p)
     // The terminal this program was started from, by whatever name: the kernel knows it by
     // its session, not by its name.
     const pid_t session = ::tcgetsid(p.fd);
-    if (session != -1 && session == ::getsid(0))
+    if (session != -1 && session == ::getsid(0)) {
         p.failure.kind = OpenFailure::Refused;
+        return;
+    }
+    // Nothing may go to a port that another program has open, locked or not: the register
+    // would get its bytes between ours.
+    if (!serial::claimDevice(p.fd, st, p.failure)) {
+        p.failure.reason = systemReason(EBUSY);
+        if (!p.failure.holderPid)
+            p.failure.holderPid = lockHolder(p.device).value_or(0);
+    }
 }
 
 } // namespace
@@ -227,6 +259,7 @@ bool TCommPortDriver::openDevice(const QString &location)
     port->setReadBufferSize(QueueSize);
     port->clear(QSerialPort::AllDirections);
     port->clearError();
+    p->claim = device.release();
     d = std::move(p);
     return true;
 }
@@ -240,7 +273,6 @@ void TCommPortDriver::close()
 {
     if (!d)
         return;
-    d->port.close();
     d.reset();
     m_deviceFailed = false;
 }

@@ -18,9 +18,12 @@ TCommPortDriver::~TCommPortDriver()
 
 namespace {
 
-// In Russian where the system has its messages in Russian, otherwise in its own language.
+// In Russian where the system has its messages in Russian, otherwise in its own language;
+// empty where the system had no complaint.
 QString systemMessage(DWORD error)
 {
+    if (error == NO_ERROR)
+        return QString(); // its words for that are "the operation completed successfully"
     wchar_t *text = nullptr;
     const DWORD flags =
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
@@ -80,9 +83,14 @@ bool TCommPortDriver::openDevice(const QString &location)
         CloseHandle(handle);
         return fail(kind, systemMessage(error));
     };
-    // A file or a console opens as well as a port; only a port takes line settings.
-    if (GetFileType(handle) != FILE_TYPE_CHAR)
-        return failAndClose(OpenFailure::NotSerial);
+    // A file or a console opens as well as a port; only a port takes line settings. The type
+    // of a file is no failure of the system's, and leaves its last error as it was.
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_CHAR) {
+        const DWORD error = type == FILE_TYPE_UNKNOWN ? GetLastError() : NO_ERROR;
+        CloseHandle(handle);
+        return fail(OpenFailure::NotSerial, systemMessage(error));
+    }
     if (!SetupComm(handle, QueueSize, QueueSize))
         return failAndClose(OpenFailure::NotSerial);
 

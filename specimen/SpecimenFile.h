@@ -18,7 +18,8 @@ struct ReadResult
     bool tooLarge = false;
     FileKind kind = FileKind::Regular; // anything else: refused, nothing read
     QByteArray bytes;
-    QString error; // the system's reason
+    int systemError = 0; // the errno of the failure, where the system gave one
+    QString error;       // the system's reason in its own words
 };
 
 // Opens nothing but a regular file, and never waits for a writer.
@@ -28,13 +29,16 @@ struct WriteResult
 {
     bool ok = false;
     FileKind kind = FileKind::Regular; // anything else: refused, left as it is
-    QString error;                     // the system's reason
+    bool tooLarge = false;             // over MaxFileSize, which a load refuses: not written
+    int systemError = 0;               // the errno of the failure, where the system gave one
+    QString error;                     // the system's reason in its own words
     bool oldContentLost = false;       // the write failed and the old bytes could not be put back
 };
 
-// A failed save leaves the old file with exactly its old bytes. Where it can, writes a new file
-// beside the old one and puts it in its place once complete; where that would not keep the
-// file's other names, its owner, group and mode, or the folder takes no new file, writes into
+// Bytes that a load would refuse, over MaxFileSize, are not written. A failed save leaves the
+// old file with exactly its old bytes. Where it can, writes a new file beside the old one and
+// puts it in its place once complete; where that would not keep the file's other names, its
+// owner, group, mode, ACL and extended attributes, or the folder takes no new file, writes into
 // the file itself, with room reserved first and the old bytes put back if the write fails.
 WriteResult writeFile(const QString &path, const QByteArray &bytes);
 

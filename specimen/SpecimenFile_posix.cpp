@@ -1,5 +1,7 @@
 #include "SpecimenFile.h"
 
+#include "FileAttributes.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -20,6 +22,25 @@ namespace {
 QString reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+template <typename Result> void fail(Result &result, int error)
+{
+    result.systemError = error;
+    result.error = reason(error);
+}
+
+// Qt keeps only the words of the errno that stopped a QSaveFile, made by qt_error_string: the
+// errno is the one with those words.
+void failAsQtSays(WriteResult &result, const QFileDevice &file)
+{
+    result.error = file.errorString();
+    for (int error = 1; error < 256; ++error) {
+        if (qt_error_string(error) == result.error) {
+            result.systemError = error;
+            return;
+        }
+    }
 }
 
 FileKind kindOf(const struct stat &st)
@@ -122,7 +143,7 @@ int readAt(int fd, char *into, qsizetype size, qsizetype *done)
 WriteResult writeFailed(int error)
 {
     WriteResult result;
-    result.error = reason(error);
+    fail(result, error);
     return result;
 }
 
@@ -197,47 +218,60 @@ WriteResult writeInPlace(const QByteArray &name, QByteArrayView bytes)
 
 enum class Replaced { Done, Failed, CannotKeep };
 
+// What a new file must be given to stand in for the old one.
+struct OldFile
+{
+    struct stat st;
+    attributes::Attributes attributes;
+};
+
+// Gives the new file the old one's owner, group, mode and attributes (its ACL among them), and
+// checks that it has them: not one right more or less than before.
+bool keep(int fd, const OldFile &old)
+{
+    struct stat now = {};
+    const mode_t mode = old.st.st_mode & 07777;
+    // fchown clears the set-user-id and set-group-id bits, and setting an ACL may clear the
+    // latter, so the mode comes last. It leaves an ACL as it is, since the old mode matches it.
+    return ::fstat(fd, &now) == 0 &&
+           ((now.st_uid == old.st.st_uid && now.st_gid == old.st.st_gid) ||
+            ::fchown(fd, old.st.st_uid, old.st.st_gid) == 0) &&
+           attributes::give(fd, old.attributes) && ::fchmod(fd, mode) == 0 &&
+           ::fstat(fd, &now) == 0 && now.st_uid == old.st.st_uid && now.st_gid == old.st.st_gid &&
+           (now.st_mode & 07777) == mode && attributes::of(fd) == old.attributes;
+}
+
 // A new file beside the old one (QSaveFile follows a symbolic link to its target), renamed over
-// it once complete. Where the new file cannot have the old one's owner, group and mode, or the
+// it once complete. Where the new file cannot have everything that the old one has, or the
 // folder takes no new file, gives up before anything has changed.
-Replaced replaceWhole(const QString &path, QByteArrayView bytes, const struct stat *old,
+Replaced replaceWhole(const QString &path, QByteArrayView bytes, const OldFile *old,
                       WriteResult &result)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (old)
             return Replaced::CannotKeep;
-        result.error = file.errorString();
+        failAsQtSays(result, file);
         return Replaced::Failed;
     }
     // Written through the descriptor: so the system's reason of a failure is at hand, and
-    // fsync's is not ignored.
+    // fsync's is not ignored. The bytes go first: a write may clear the set-user-id bits and
+    // file capabilities that are to be kept.
     const int fd = file.handle();
-    if (old) {
-        struct stat now = {};
-        const mode_t mode = old->st_mode & 07777;
-        // fchown clears the set-user-id and set-group-id bits, so the mode comes after it.
-        const bool kept = ::fstat(fd, &now) == 0 &&
-                          ((now.st_uid == old->st_uid && now.st_gid == old->st_gid) ||
-                           ::fchown(fd, old->st_uid, old->st_gid) == 0) &&
-                          ::fchmod(fd, mode) == 0 && ::fstat(fd, &now) == 0 &&
-                          now.st_uid == old->st_uid && now.st_gid == old->st_gid &&
-                          (now.st_mode & 07777) == mode;
-        if (!kept) {
-            file.cancelWriting();
-            return Replaced::CannotKeep;
-        }
-    }
     int error = writeAt(fd, bytes);
+    if (!error && old && !keep(fd, *old)) {
+        file.cancelWriting();
+        return Replaced::CannotKeep;
+    }
     if (!error && ::fsync(fd) != 0)
         error = errno;
     if (error) {
         file.cancelWriting();
-        result.error = reason(error);
+        fail(result, error);
         return Replaced::Failed;
     }
     if (!file.commit()) {
-        result.error = file.errorString();
+        failAsQtSays(result, file);
         return Replaced::Failed;
     }
     result.ok = true;
@@ -254,7 +288,7 @@ ReadResult readFile(const QString &path)
     // does things of its own (a serial port raises its modem lines).
     struct stat st = {};
     if (::stat(name.constData(), &st) != 0) {
-        result.error = reason(errno);
+        fail(result, errno);
         return result;
     }
     result.kind = kindOf(st);
@@ -263,7 +297,7 @@ ReadResult readFile(const QString &path)
     // Checked once more on what was opened, in case the name was given to something else.
     const Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        result.error = reason(errno);
+        fail(result, errno);
         return result;
     }
     result.kind = kindOf(st);
@@ -274,7 +308,7 @@ ReadResult readFile(const QString &path)
     QByteArray bytes(MaxFileSize + 1, Qt::Uninitialized);
     qsizetype size = 0;
     if (const int error = readAt(fd, bytes.data(), bytes.size(), &size)) {
-        result.error = reason(error);
+        fail(result, error);
         return result;
     }
     if (size > MaxFileSize) {
@@ -290,8 +324,12 @@ ReadResult readFile(const QString &path)
 
 WriteResult writeFile(const QString &path, const QByteArray &bytes)
 {
-    const FileSizeSignalIgnored fileSizeSignal;
     WriteResult result;
+    if (bytes.size() > MaxFileSize) { // it would not load again
+        result.tooLarge = true;
+        return result;
+    }
+    const FileSizeSignalIgnored fileSizeSignal;
     const QByteArray name = QFile::encodeName(path);
     struct stat st = {};
     if (::stat(name.constData(), &st) != 0) {
@@ -303,8 +341,13 @@ WriteResult writeFile(const QString &path, const QByteArray &bytes)
     if (kindOf(st) != FileKind::Regular)
         return refused(kindOf(st));
     // A file with other names is written in place: a new file would leave them the old text.
-    if (st.st_nlink == 1 && replaceWhole(path, bytes, &st, result) != Replaced::CannotKeep)
-        return result;
+    if (st.st_nlink == 1) {
+        if (const std::optional<attributes::Attributes> kept = attributes::of(name)) {
+            const OldFile old{st, *kept};
+            if (replaceWhole(path, bytes, &old, result) != Replaced::CannotKeep)
+                return result;
+        }
+    }
     return writeInPlace(name, bytes);
 }
 

@@ -70,6 +70,10 @@ ReadResult readFile(const QString &path)
 WriteResult writeFile(const QString &path, const QByteArray &bytes)
 {
     WriteResult result;
+    if (bytes.size() > MaxFileSize) { // it would not load again
+        result.tooLarge = true;
+        return result;
+    }
     result.kind = kindOf(QFileInfo(path));
     if (result.kind != FileKind::Regular)
         return result;

@@ -1,6 +1,9 @@
 #include "SpecimenText.h"
 
 #include "Cp1251.h"
+#include "QtCompat.h"
+
+#include <algorithm>
 
 namespace specimen {
 namespace {
@@ -11,6 +14,17 @@ constexpr char16_t DeletePicture = 0x2421;   // ␡
 bool isLineBreak(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
+
+// The bytes as UTF-8, nullopt where they are not: a bad or cut-off sequence. A byte order mark
+// at the start is left out. The one place that needs Qt 6's decoder.
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -89,6 +103,23 @@ QByteArray toFileBytes(QStringView text)
         start = end + 1;
     }
     return bytes;
+}
+
+std::optional<QString> fromUtf8CyrillicBytes(QByteArrayView bytes)
+{
+    const std::optional<QString> text = decodeUtf8(bytes);
+    if (!text)
+        return std::nullopt;
+    const auto cyrillicLetter = [](QChar c) {
+        return c.script() == QChar::Script_Cyrillic && c.isLetter();
+    };
+    const auto c1Control = [](QChar c) {
+        return c.unicode() >= 0x80 && c.unicode() <= 0x9F;
+    };
+    if (std::none_of(text->cbegin(), text->cend(), cyrillicLetter) ||
+        std::any_of(text->cbegin(), text->cend(), c1Control))
+        return std::nullopt;
+    return sanitize(*text);
 }
 
 QString sanitize(QStringView typed)

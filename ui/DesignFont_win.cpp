@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <windows.h>
+
 namespace {
 
 // Every character that a specimen line can show, as the editor shows it; but the soft hyphen
@@ -36,16 +38,47 @@ bool evenAdvances(const QFont &font, const QString &chars)
     });
 }
 
+int CALLBACK addSansSerif(const LOGFONTW *font, const TEXTMETRICW *, DWORD, LPARAM found)
+{
+    auto *families = reinterpret_cast<QStringList *>(found);
+    const QString family = QString::fromWCharArray(font->lfFaceName);
+    // '@': the same face turned for vertical writing.
+    if ((font->lfPitchAndFamily & 0xF0) == FF_SWISS && !family.startsWith(QLatin1Char('@')) &&
+        !families->contains(family))
+        families->append(family);
+    return 1;
+}
+
+// The faces with Cyrillic that GDI has and that say of themselves that they are sans-serif,
+// the successors of MS Sans Serif first.
+QStringList sansSerifFamilies()
+{
+    QStringList found;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = RUSSIAN_CHARSET;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &wanted, addSansSerif, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    found.sort(Qt::CaseInsensitive);
+    QStringList families;
+    for (const char *family : {"Tahoma", "Segoe UI", "Arial", "Verdana"}) {
+        if (found.removeAll(QLatin1String(family)) > 0)
+            families << QLatin1String(family);
+    }
+    return families + found;
+}
+
 } // namespace
 
 namespace designfont {
 
 // The design's fonts where this system draws them, otherwise the nearest: for the window
-// Microsoft Sans Serif, the TrueType heir of the bitmap MS Sans Serif, then the system's own;
-// for the editor the first fixed-pitch font that shows every character of a specimen at one
-// advance. Fixedsys, a bitmap font, lacks some of them (the control pictures, and Cyrillic
-// where it is not the Russian one); so do the other fixed-pitch fonts of some systems, and
-// then the editor takes the first that is even at least for the text of a receipt.
+// Microsoft Sans Serif, the TrueType heir of the bitmap MS Sans Serif, then the system's own,
+// then any sans-serif face with Cyrillic; for the editor the first fixed-pitch font that shows
+// every character of a specimen at one advance. Fixedsys, a bitmap font, lacks some of them (the
+// control pictures, and Cyrillic where it is not the Russian one); so do the other fixed-pitch
+// fonts of some systems, and then the editor takes the first that is even at least for the text of
+// a receipt.
 QFont nearestFont(QFontDatabase::SystemFont kind, int pixelSize)
 {
     const bool fixed = kind == QFontDatabase::FixedFont;
@@ -72,6 +105,14 @@ QFont nearestFont(QFontDatabase::SystemFont kind, int pixelSize)
         }
         QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         system.setPixelSize(pixelSize);
+        if (drawn(system))
+            return system;
+        // A Windows without its own fonts (a fresh Wine prefix has none): GDI would draw the
+        // missing family in its default face, a serif one.
+        for (const QString &family : sansSerifFamilies()) {
+            if (drawn(font(family)))
+                return font(family);
+        }
         return system;
     }
     QStringList candidates = preferred;

@@ -5,7 +5,32 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
+
+// Who holds the port, as far as the serial layer could find out: the programs by name, else the
+// process of the lock file.
+QString busyCause(const OpenFailure &failure)
+{
+    constexpr qsizetype Shown = 3; // a shell's whole session may have a terminal open
+    QStringList named;
+    for (const PortHolder &holder : failure.holders.mid(0, Shown))
+        named << (holder.name.isEmpty() ? window::text::holderProcess(holder.pid)
+                                        : window::text::holderProcess(holder.pid, holder.name));
+    if (named.isEmpty())
+        return (failure.holderPid > 0 ? window::text::portBusyBy(failure.holderPid)
+                                      : window::text::portBusy()) +
+               QLatin1Char(' ') + window::text::closeHolderAndRetry();
+    QString list = named.join(QStringLiteral(", "));
+    if (failure.holders.size() > Shown)
+        list = window::text::andMoreHolders(list, failure.holders.size() - Shown);
+    if (failure.holders.size() == 1)
+        return window::text::portBusyByProgram(list) + QLatin1Char(' ') +
+               window::text::closeHolderAndRetry();
+    return window::text::portBusyByPrograms(list) + QLatin1Char(' ') +
+           window::text::closeHoldersAndRetry();
+}
 
 // The cause of a failed open, as the serial layer found it.
 QString openFailureCause(const OpenFailure &failure)
@@ -16,9 +41,7 @@ QString openFailureCause(const OpenFailure &failure)
     case OpenFailure::NoSuchDevice:
         return window::text::noSuchPort();
     case OpenFailure::Busy:
-        return (failure.holderPid > 0 ? window::text::portBusyBy(failure.holderPid)
-                                      : window::text::portBusy()) +
-               QLatin1Char(' ') + window::text::closeHolderAndRetry();
+        return busyCause(failure);
     case OpenFailure::AccessDenied:
         return window::text::noPermission();
     case OpenFailure::NotSerial:
@@ -32,7 +55,14 @@ QString openFailureCause(const OpenFailure &failure)
     return window::text::portDidNotOpen();
 }
 
-// "СОМ1" copied from the program's own messages looks just like COM1, but names no port.
+bool hasCyrillic(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
+// "СОМ1" copied from the program's own messages looks just like COM1, but names no port. The
+// name to type has no spaces around it either (spacesHint).
 QString cyrillicNameHint(const QString &portName)
 {
     static const QString cyrillic = QStringLiteral("АВСЕНКМОРТХаесорху");
@@ -40,7 +70,7 @@ QString cyrillicNameHint(const QString &portName)
     bool any = false;
     bool lookalikes = true;
     QString typed;
-    for (const QChar c : portName) {
+    for (const QChar c : portName.trimmed()) {
         if (c.script() != QChar::Script_Cyrillic) {
             typed += c;
             continue;
@@ -53,6 +83,25 @@ QString cyrillicNameHint(const QString &portName)
     if (!any)
         return QString();
     return lookalikes ? window::text::cyrillicInName(typed) : window::text::cyrillicInName();
+}
+
+// The name is opened as typed, and " COM5" looks just like "COM5" in the port panel. Where the
+// hint of Cyrillic letters follows, that one gives the name to type.
+QString spacesHint(const QString &portName)
+{
+    const QString trimmed = portName.trimmed();
+    if (trimmed == portName)
+        return QString();
+    if (trimmed.isEmpty())
+        return window::text::onlySpacesInName();
+    const bool before = portName.front().isSpace();
+    const bool after = portName.back().isSpace();
+    const QString where = before && after ? window::text::spaceAroundName(portName)
+                          : before        ? window::text::spaceBeforeName(portName)
+                                          : window::text::spaceAfterName(portName);
+    return where + QLatin1Char(' ') +
+           (hasCyrillic(trimmed) ? window::text::typeWithoutSpaces()
+                                 : window::text::typeWithoutSpaces(trimmed));
 }
 
 // Says what a name refers to when it is not a file.
@@ -74,12 +123,19 @@ QString notAFileText(specimen::FileKind kind)
     return window::text::isNoRegularFile();
 }
 
+template <typename Result> QString reasonOf(const Result &failed)
+{
+    const QString known = fileReasonInRussian(failed.systemError);
+    return known.isEmpty() ? failed.error : known;
+}
+
 } // namespace
 
 QString openFailureHint(const OpenFailure &failure, const QString &portName)
 {
     QStringList hint{openFailureCause(failure)};
-    hint << cyrillicNameHint(portName) << systemPortAdvice(failure.kind);
+    hint << systemHolderAdvice(failure, portName) << spacesHint(portName)
+         << cyrillicNameHint(portName) << systemPortAdvice(failure.kind);
     QString said = window::text::systemReasonInRussian(failure.reason.trimmed());
     if (!said.isEmpty()) {
         if (!said.endsWith(QLatin1Char('.')))
@@ -97,7 +153,7 @@ QString loadFailureText(const QString &path, const specimen::ReadResult &file)
         return window::text::notLoaded(shown, notAFileText(file.kind));
     if (file.tooLarge)
         return window::text::tooLargeToLoad(shown, specimen::MaxFileSize / 1024);
-    return window::text::readFailed(shown, file.error);
+    return window::text::readFailed(shown, reasonOf(file));
 }
 
 QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
@@ -105,7 +161,9 @@ QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
     const QString shown = QDir::toNativeSeparators(path);
     if (saved.kind != specimen::FileKind::Regular)
         return window::text::notSaved(shown, notAFileText(saved.kind));
-    QString text = window::text::saveFailed(shown, saved.error);
+    if (saved.tooLarge)
+        return window::text::tooLargeToSave(shown, specimen::MaxFileSize / 1024);
+    QString text = window::text::saveFailed(shown, reasonOf(saved));
     if (saved.oldContentLost)
         text += QLatin1Char('\n') + window::text::oldContentLost();
     return text;

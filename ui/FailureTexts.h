@@ -14,3 +14,8 @@ QString saveFailureText(const QString &path, const specimen::WriteResult &saved)
 // The system's part, in FailureTexts_<system>.cpp: what to check, in the port names and rights
 // of this system; empty where it has nothing to add.
 QString systemPortAdvice(OpenFailure::Kind kind);
+// What to do about the programs that hold a port, and what could not be found out about them.
+QString systemHolderAdvice(const OpenFailure &failure, const QString &portName);
+// Why a file was not read or written, in Russian, from the error code that the file layer
+// gave; empty for one without words of ours, which is then told in the system's own.
+QString fileReasonInRussian(int systemError);

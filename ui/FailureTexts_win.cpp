@@ -15,3 +15,15 @@ QString systemPortAdvice(OpenFailure::Kind kind)
         return QString();
     }
 }
+
+// Windows does not say who holds a port.
+QString systemHolderAdvice(const OpenFailure &, const QString &)
+{
+    return QString();
+}
+
+// The file layer has Windows' own words, in the language of the system, and no errno.
+QString fileReasonInRussian(int)
+{
+    return QString();
+}

@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "WindowTexts.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -8,8 +10,10 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QScreen>
 #include <QScrollBar>
@@ -27,14 +31,8 @@ enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
 // A size as the dialog shows it: "6 байт", "1,46 КиБ".
 QString sizeText(qint64 bytes)
 {
-    if (bytes < 1024) {
-        // 1 байт, 2 байта, 5 байт, 11 байт, 22 байта
-        const qint64 ones = bytes % 10;
-        const qint64 tens = bytes % 100 / 10;
-        const bool few = tens != 1 && ones >= 2 && ones <= 4;
-        return QStringLiteral("%1 %2").arg(bytes).arg(few ? QStringLiteral("байта")
-                                                          : QStringLiteral("байт"));
-    }
+    if (bytes < 1024)
+        return window::text::byteCount(bytes);
     static const std::array<QString, 6> units = {QStringLiteral("КиБ"), QStringLiteral("МиБ"),
                                                  QStringLiteral("ГиБ"), QStringLiteral("ТиБ"),
                                                  QStringLiteral("ПиБ"), QStringLiteral("ЭиБ")};
@@ -134,6 +132,41 @@ private:
     QTreeView *m_details;
 };
 
+// Qt's own dialog greys out its Open or Save button for a name longer than the folder takes,
+// without a word, and Enter then does nothing. Here Enter says why.
+class NameLengthCheck : public QObject
+{
+public:
+    NameLengthCheck(QFileDialog *dialog, QLineEdit *nameField) : QObject(dialog), m_dialog(dialog)
+    {
+        nameField->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        const QFileInfo file(m_dialog->selectedFiles().value(0));
+        if (file.fileName().isEmpty() || file.exists())
+            return false;
+        const QString why = filedialog::nameTooLong(file.absolutePath(), file.fileName());
+        if (why.isEmpty())
+            return false;
+        QMessageBox box(QMessageBox::Warning, m_dialog->windowTitle(), why, QMessageBox::Ok,
+                        m_dialog);
+        box.setObjectName(QStringLiteral("NameTooLongMessage"));
+        box.exec();
+        return true;
+    }
+
+private:
+    QFileDialog *m_dialog;
+};
+
 } // namespace
 
 namespace filedialog {
@@ -147,6 +180,15 @@ void prepare(QFileDialog *dialog)
     dialog->setProxyModel(new RussianDetails(dialog));
     fitColumns(details);
     new FitToColumns(dialog, details);
+    if (auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        new NameLengthCheck(dialog, nameField);
+}
+
+void openInStartFolder(QFileDialog *dialog)
+{
+    const QString folder = startFolder();
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
 }
 
 void offerName(QFileDialog *dialog, const QString &name)

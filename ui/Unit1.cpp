@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -69,6 +70,27 @@ protected:
         }
     }
 };
+
+// The text of a loaded file. One in UTF-8 with Russian letters would show them garbled: the
+// user may have it taken as UTF-8; by default its bytes are taken as they are.
+QString specimenTextOf(const QString &path, const QByteArray &bytes, QWidget *parent)
+{
+    const std::optional<QString> utf8 = specimen::fromUtf8CyrillicBytes(bytes);
+    if (utf8) {
+        QMessageBox box(QMessageBox::Question, window::text::questionCaption(),
+                        window::text::utf8File(QDir::toNativeSeparators(path)),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setObjectName(QStringLiteral("Utf8Question"));
+        box.button(QMessageBox::Yes)->setText(window::text::convertFromUtf8());
+        box.button(QMessageBox::No)->setText(window::text::keepBytes());
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Yes))
+            return *utf8;
+    }
+    return specimen::fromFileBytes(bytes);
+}
 
 } // namespace
 
@@ -191,6 +213,7 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
         dialog->setNameFilter(window::text::fileFilter());
         dialog->setOption(QFileDialog::DontConfirmOverwrite); // saving over a file asks nothing
         dialog->setDefaultSuffix(QString()); // the name as typed: ".chek" is not added
+        filedialog::openInStartFolder(dialog);
         filedialog::prepare(dialog);
     }
     return dialog;
@@ -336,7 +359,7 @@ void TForm1::N2Click()
         showFileError(loadFailureText(m_lastOpenName, file));
         return;
     }
-    const QString text = specimen::fromFileBytes(file.bytes);
+    const QString text = specimenTextOf(m_lastOpenName, file.bytes, this);
     if (text != Memo1->specimenText())
         Memo1->setSpecimenText(text);
     m_panels[1]->setText(window::text::loaded());

@@ -88,6 +88,22 @@ inline QString saveDialogCaption()
 {
     return QStringLiteral("Сохранить как");
 }
+// 1 байт, 2 байта, 5 байт, 11 байт, 22 байта
+inline QString byteCount(qint64 bytes)
+{
+    const qint64 ones = bytes % 10;
+    const qint64 tens = bytes % 100 / 10;
+    const bool few = tens != 1 && ones >= 2 && ones <= 4;
+    return QStringLiteral("%1 %2").arg(QString::number(bytes),
+                                       few ? QStringLiteral("байта") : QStringLiteral("байт"));
+}
+inline QString nameTooLongInBytes(qint64 longest, qint64 given)
+{
+    return QStringLiteral("Имя файла слишком длинное: в этой папке оно может занимать не больше "
+                          "%1, а это занимает %2. Русская буква занимает в имени два байта. "
+                          "Сократите имя.")
+        .arg(byteCount(longest), byteCount(given));
+}
 
 // Why a port did not open: the status bar's tooltip after «Ошибка подключения СОМ порта.».
 inline QString noPortName()
@@ -106,9 +122,34 @@ inline QString portBusyBy(qint64 processId)
 {
     return QStringLiteral("Порт занят другой программой (процесс %1).").arg(processId);
 }
+inline QString portBusyByProgram(const QString &program)
+{
+    return QStringLiteral("Порт занят другой программой: %1.").arg(program);
+}
+inline QString portBusyByPrograms(const QString &programs)
+{
+    return QStringLiteral("Порт заняли другие программы: %1.").arg(programs);
+}
+// A program that holds the port, by its name as the system shows it: "ModemManager (процесс 812)".
+inline QString holderProcess(qint64 processId, const QString &name)
+{
+    return QStringLiteral("%1 (процесс %2)").arg(name, QString::number(processId));
+}
+inline QString holderProcess(qint64 processId)
+{
+    return QStringLiteral("процесс %1").arg(processId);
+}
+inline QString andMoreHolders(const QString &named, qsizetype more)
+{
+    return QStringLiteral("%1 и ещё %2").arg(named, QString::number(more));
+}
 inline QString closeHolderAndRetry()
 {
     return QStringLiteral("Закройте её и нажмите «Печать» снова.");
+}
+inline QString closeHoldersAndRetry()
+{
+    return QStringLiteral("Закройте их и нажмите «Печать» снова.");
 }
 inline QString noPermission()
 {
@@ -136,6 +177,32 @@ inline QString cyrillicInName(const QString &inLatin)
     return QStringLiteral("В имени порта есть русские буквы. Наберите его латинскими буквами: %1.")
         .arg(inLatin);
 }
+// A port name with spaces before or after it, which the port panel does not show. name is the
+// name as typed; withoutSpaces, where given, the name to type.
+inline QString spaceBeforeName(const QString &name)
+{
+    return QStringLiteral("Имя порта начинается с пробела: «%1».").arg(name);
+}
+inline QString spaceAfterName(const QString &name)
+{
+    return QStringLiteral("Имя порта кончается пробелом: «%1».").arg(name);
+}
+inline QString spaceAroundName(const QString &name)
+{
+    return QStringLiteral("Имя порта начинается и кончается пробелом: «%1».").arg(name);
+}
+inline QString typeWithoutSpaces()
+{
+    return QStringLiteral("Наберите его без пробелов.");
+}
+inline QString typeWithoutSpaces(const QString &withoutSpaces)
+{
+    return QStringLiteral("Наберите его без пробелов: %1.").arg(withoutSpaces);
+}
+inline QString onlySpacesInName()
+{
+    return QStringLiteral("Имя порта состоит из одних пробелов.");
+}
 inline QString systemSays(const QString &reason)
 {
     return QStringLiteral("Система сообщает: %1").arg(reason);
@@ -152,36 +219,231 @@ inline QString dialoutAdviceLinux()
     return QStringLiteral("Добавьте пользователя в группу dialout (sudo usermod -aG dialout "
                           "$USER) и войдите в систему заново.");
 }
+// The programs that take a freshly plugged USB adapter on Linux, and how to keep them off it.
+inline QString modemManagerAdviceLinux()
+{
+    return QStringLiteral("ModemManager - служба модемов. Если модема нет, отключите её: sudo "
+                          "systemctl disable --now ModemManager");
+}
+inline QString brlttyAdviceLinux()
+{
+    return QStringLiteral("brltty - служба брайлевских дисплеев. Если такого дисплея нет, удалите "
+                          "её (sudo apt remove brltty) и подключите адаптер заново.");
+}
+// A held port whose holder could not be found out: why, and who can.
+inline QString holderUnknownLinux()
+{
+    return QStringLiteral("Какая это программа, узнать не удалось.");
+}
+inline QString holderHiddenLinux(const QString &device)
+{
+    return QStringLiteral("Какая это программа, узнать не удалось: открытые файлы процессов "
+                          "других пользователей видны только администратору. Программу покажет "
+                          "команда: sudo fuser -v %1")
+        .arg(device);
+}
+inline QString holderHiddenFromRootLinux()
+{
+    return QStringLiteral("Какая это программа, узнать не удалось: открытые файлы некоторых "
+                          "процессов система не показала.");
+}
 inline QString portNameAdviceWindows()
 {
     return QStringLiteral("Проверьте имя порта: COM1, COM2 и так далее. Номер порта адаптера USB "
                           "виден в Диспетчере устройств, в разделе «Порты (COM и LPT)».");
 }
 
-// The system's words in Russian, where they are known: without a Russian locale the C library
-// and Qt Serial Port speak English. Anything else as it was said.
+// The system's reasons in our own Russian, whatever the locale: without a Russian one the C
+// library and Qt Serial Port speak English. A file's failure is known by its errno
+// (FailureTexts_<system>.cpp), a port's only by the words it was said in.
+inline QString notPermitted()
+{
+    return QStringLiteral("Операция не позволена");
+}
+inline QString noSuchFile()
+{
+    return QStringLiteral("Нет такого файла или каталога");
+}
+inline QString inputOutputError()
+{
+    return QStringLiteral("Ошибка ввода/вывода");
+}
+inline QString noSuchDeviceOrAddress()
+{
+    return QStringLiteral("Нет такого устройства или адреса");
+}
+inline QString temporarilyUnavailable()
+{
+    return QStringLiteral("Ресурс временно недоступен");
+}
+inline QString outOfMemory()
+{
+    return QStringLiteral("Не хватает памяти");
+}
+inline QString accessDenied()
+{
+    return QStringLiteral("Отказано в доступе");
+}
+inline QString deviceBusy()
+{
+    return QStringLiteral("Устройство или ресурс занято");
+}
+inline QString fileExists()
+{
+    return QStringLiteral("Файл уже существует");
+}
+inline QString otherDevice()
+{
+    return QStringLiteral("Файл и его папка на разных устройствах");
+}
+inline QString noSuchDevice()
+{
+    return QStringLiteral("Нет такого устройства");
+}
+inline QString notAFolder()
+{
+    return QStringLiteral("Это не каталог");
+}
+inline QString aFolder()
+{
+    return QStringLiteral("Это каталог");
+}
+inline QString invalidArgument()
+{
+    return QStringLiteral("Недопустимый аргумент");
+}
+inline QString tooManyOpenFilesInSystem()
+{
+    return QStringLiteral("Слишком много открытых файлов в системе");
+}
+inline QString tooManyOpenFiles()
+{
+    return QStringLiteral("Слишком много открытых файлов");
+}
+inline QString runningProgram()
+{
+    return QStringLiteral("Это файл запущенной программы");
+}
+inline QString fileTooLarge()
+{
+    return QStringLiteral("Файл слишком велик");
+}
+inline QString noSpaceLeft()
+{
+    return QStringLiteral("На устройстве не осталось свободного места");
+}
+inline QString readOnlyFileSystem()
+{
+    return QStringLiteral("Файловая система доступна только для чтения");
+}
+inline QString tooManyLinks()
+{
+    return QStringLiteral("Слишком много ссылок");
+}
+inline QString nameTooLong()
+{
+    return QStringLiteral("Слишком длинное имя файла");
+}
+inline QString noLocks()
+{
+    return QStringLiteral("Нет доступных блокировок");
+}
+inline QString notImplemented()
+{
+    return QStringLiteral("Функция не реализована");
+}
+inline QString symbolicLinkLoop()
+{
+    return QStringLiteral("Слишком много уровней символьных ссылок");
+}
+inline QString valueTooLarge()
+{
+    return QStringLiteral("Значение слишком велико для такого типа данных");
+}
+inline QString checksumMismatch()
+{
+    return QStringLiteral("Данные на диске повреждены: не сходится контрольная сумма");
+}
+inline QString notSupported()
+{
+    return QStringLiteral("Операция не поддерживается");
+}
+inline QString fileSystemGone()
+{
+    return QStringLiteral("Нет связи с файловой системой: она отключена");
+}
+inline QString networkDown()
+{
+    return QStringLiteral("Сеть не работает");
+}
+inline QString networkUnreachable()
+{
+    return QStringLiteral("Сеть недоступна");
+}
+inline QString connectionReset()
+{
+    return QStringLiteral("Соединение разорвано другой стороной");
+}
+inline QString connectionTimedOut()
+{
+    return QStringLiteral("Время ожидания соединения истекло");
+}
+inline QString connectionRefused()
+{
+    return QStringLiteral("В соединении отказано");
+}
+inline QString hostDown()
+{
+    return QStringLiteral("Компьютер, на котором лежит файл, выключен");
+}
+inline QString hostUnreachable()
+{
+    return QStringLiteral("Нет маршрута до компьютера, на котором лежит файл");
+}
+inline QString staleFile()
+{
+    return QStringLiteral("Файл на сетевом диске изменён или удалён с другого компьютера");
+}
+inline QString fileSystemDamaged()
+{
+    return QStringLiteral("Файловая система повреждена: её нужно проверить");
+}
+inline QString remoteInputOutputError()
+{
+    return QStringLiteral("Ошибка ввода/вывода на удалённом компьютере");
+}
+inline QString quotaExceeded()
+{
+    return QStringLiteral("Превышена дисковая квота");
+}
+inline QString noMedium()
+{
+    return QStringLiteral("Носитель не найден");
+}
+inline QString keyNotAvailable()
+{
+    return QStringLiteral("Папка зашифрована, а ключа к ней нет");
+}
+
+// A port's failure in Russian, where its words are known; anything else as it was said.
 inline QString systemReasonInRussian(const QString &said)
 {
     static const QHash<QString, QString> known{
-        {QStringLiteral("No such file or directory"),
-         QStringLiteral("Нет такого файла или каталога")},
-        {QStringLiteral("Permission denied"), QStringLiteral("Отказано в доступе")},
-        {QStringLiteral("Operation not permitted"), QStringLiteral("Операция не позволена")},
-        {QStringLiteral("Device or resource busy"), QStringLiteral("Устройство или ресурс занято")},
-        {QStringLiteral("File name too long"), QStringLiteral("Слишком длинное имя файла")},
-        {QStringLiteral("Not a directory"), QStringLiteral("Это не каталог")},
-        {QStringLiteral("Is a directory"), QStringLiteral("Это каталог")},
-        {QStringLiteral("Too many levels of symbolic links"),
-         QStringLiteral("Слишком много уровней символьных ссылок")},
+        {QStringLiteral("No such file or directory"), noSuchFile()},
+        {QStringLiteral("Permission denied"), accessDenied()},
+        {QStringLiteral("Operation not permitted"), notPermitted()},
+        {QStringLiteral("Device or resource busy"), deviceBusy()},
+        {QStringLiteral("File name too long"), nameTooLong()},
+        {QStringLiteral("Not a directory"), notAFolder()},
+        {QStringLiteral("Is a directory"), aFolder()},
+        {QStringLiteral("Too many levels of symbolic links"), symbolicLinkLoop()},
         {QStringLiteral("Inappropriate ioctl for device"),
          QStringLiteral("Неприменимый к данному устройству ioctl")},
-        {QStringLiteral("Input/output error"), QStringLiteral("Ошибка ввода/вывода")},
-        {QStringLiteral("No such device"), QStringLiteral("Нет такого устройства")},
-        {QStringLiteral("No such device or address"),
-         QStringLiteral("Нет такого устройства или адреса")},
-        {QStringLiteral("Read-only file system"),
-         QStringLiteral("Файловая система доступна только для чтения")},
-        {QStringLiteral("Too many open files"), QStringLiteral("Слишком много открытых файлов")},
+        {QStringLiteral("Input/output error"), inputOutputError()},
+        {QStringLiteral("No such device"), noSuchDevice()},
+        {QStringLiteral("No such device or address"), noSuchDeviceOrAddress()},
+        {QStringLiteral("Read-only file system"), readOnlyFileSystem()},
+        {QStringLiteral("Too many open files"), tooManyOpenFiles()},
         {QStringLiteral("Permission error while creating lock file"),
          QStringLiteral("Ошибка доступа при создании файла блокировки")},
         {QStringLiteral("Permission error while locking the device"),
@@ -215,12 +477,18 @@ inline QString notLoaded(const QString &path, const QString &whatItIs)
 {
     return QStringLiteral("Файл %1 не загружен: %2.").arg(path, whatItIs);
 }
+// One arg() for all: a name with "%1" in it would take the next value in its place.
 inline QString tooLargeToLoad(const QString &path, qint64 limitKiB)
 {
     return QStringLiteral("Файл %1 не загружен: он больше %2 КиБ, а образец чека не может "
                           "быть больше.")
-        .arg(path)
-        .arg(limitKiB);
+        .arg(path, QString::number(limitKiB));
+}
+inline QString tooLargeToSave(const QString &path, qint64 limitKiB)
+{
+    return QStringLiteral("Файл %1 не сохранен: он был бы больше %2 КиБ, а образец чека не "
+                          "может быть больше. Сократите образец.")
+        .arg(path, QString::number(limitKiB));
 }
 inline QString readFailed(const QString &path, const QString &reason)
 {
@@ -233,6 +501,26 @@ inline QString notSaved(const QString &path, const QString &whatItIs)
 inline QString saveFailed(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не удалось сохранить файл %1:\n%2").arg(path, reason);
+}
+inline QString questionCaption()
+{
+    return QStringLiteral("Вопрос");
+}
+inline QString utf8File(const QString &path)
+{
+    return QStringLiteral("Файл %1 записан в кодировке UTF-8, а не Windows-1251: русские буквы в "
+                          "нём покажутся искажёнными (вместо «Чек» - «Р§РµРє»).\n\n"
+                          "Перевести его текст в Windows-1251? Знаки, которых в Windows-1251 "
+                          "нет, станут знаком «?». Сам файл не изменится.")
+        .arg(path);
+}
+inline QString convertFromUtf8()
+{
+    return QStringLiteral("Перевести в Windows-1251");
+}
+inline QString keepBytes()
+{
+    return QStringLiteral("Оставить как есть");
 }
 inline QString oldContentLost()
 {

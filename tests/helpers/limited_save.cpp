@@ -1,7 +1,7 @@
 // Saves a specimen of SIZE bytes ('A' to 'Z' over and over) the way the window does:
 // limited-save PATH LIMIT SIZE. LIMIT lowers the file size limit, so that a write fails part
 // way as on a full disk; "-" keeps the limit as it is. Run through setpriv, it saves as another
-// user. Prints the reason of a failure and exits with 1.
+// user. Prints the errno of a failure and, on the next line, its reason, and exits with 1.
 #include "SpecimenFile.h"
 #include "TextShapes.h"
 
@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     const specimen::WriteResult result = specimen::writeFile(path, shapes::alphabet(size));
     if (result.ok)
         return 0;
-    std::printf("%s\n", result.error.toLocal8Bit().constData());
+    std::printf("%d\n%s\n", result.systemError, result.error.toLocal8Bit().constData());
     if (result.oldContentLost)
         std::printf("old content lost\n");
     return 1;

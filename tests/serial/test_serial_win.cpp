@@ -1,7 +1,11 @@
-// The serial layer where only Windows has the setting: COM names.
+// The serial layer where only Windows has the setting: COM names, and files that open as ports
+// do.
 #include "CommPortDriver.h"
 #include "SimPeer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSerialWin : public QObject
@@ -10,6 +14,7 @@ class TestSerialWin : public QObject
 
 private slots:
     void comNameInAnyCase();
+    void fileIsNoPortAndNoSystemReason();
 };
 
 // Windows' COM names are the user's to type in either case; from COM10 on they open only
@@ -24,6 +29,23 @@ void TestSerialWin::comNameInAnyCase()
     QVERIFY(port.sendByte(0) && port.sendByte(0xFF));
     QVERIFY(sim.waitForReceipts(1));
     QCOMPARE(sim.bytes(), QByteArray::fromHex("00FF"));
+}
+
+// A file (C:\windows\win.ini, say) opens as a port does, and the system has nothing against
+// it: the port layer refuses it, and has no words of the system to pass on.
+void TestSerialWin::fileIsNoPortAndNoSystemReason()
+{
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("win.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[fonts]\r\n");
+    file.close();
+    TCommPortDriver port;
+    port.setPortName(QDir::toNativeSeparators(file.fileName()));
+    QVERIFY(!port.open());
+    QCOMPARE(port.lastOpenFailure().kind, OpenFailure::NotSerial);
+    QCOMPARE(port.lastOpenError(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSerialWin)

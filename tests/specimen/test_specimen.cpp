@@ -1,8 +1,10 @@
 // The specimen's text and files without widgets: the conversions between a file's bytes and
 // the editor's text, and what the file functions take. The cases that need Linux's settings
 // are in test_specimen_linux.cpp; the window's load and save in tests/window.
+#include "Fixtures.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
+#include "TextShapes.h"
 #include "WholeFiles.h"
 
 #include <QDir>
@@ -22,7 +24,11 @@ private slots:
     void fromFileBytes();
     void toFileBytes_data();
     void toFileBytes();
+    void fromUtf8CyrillicBytes_data();
+    void fromUtf8CyrillicBytes();
     void directoryIsNoSpecimenFile();
+    void whatIsSavedLoads_data();
+    void whatIsSavedLoads();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -85,6 +91,44 @@ void TestSpecimen::toFileBytes()
     QCOMPARE(specimen::toFileBytes(text), file);
 }
 
+void TestSpecimen::fromUtf8CyrillicBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("isUtf8"); // else any file that a Windows-1251 specimen may be
+    QTest::addColumn<QString>("text");
+    const QByteArray check = QStringLiteral("Чек").toUtf8();
+    QTest::newRow("Russian") << check << true << "Чек";
+    QTest::newRow("byte order mark left out") << "\xEF\xBB\xBF" + check << true << "Чек";
+    QTest::newRow("line breaks as in a Windows-1251 file")
+        << QStringLiteral("Ч\r\nе\nк\rи\n\r").toUtf8() << true << "Ч\nе\nк\nи\n\n";
+    QTest::newRow("no byte for it, as typed")
+        << QStringLiteral("Чек ✓ \U0001F600 €").toUtf8() << true << "Чек ? ? €";
+    QTest::newRow("control bytes, as typed")
+        << QStringLiteral("Чек\t\x01").toUtf8() << true << QStringLiteral("Чек\u2409\u2401");
+
+    QTest::newRow("ASCII") << QByteArray("ITOG =1.11\r\n") << false << QString();
+    QTest::newRow("Latin letters only") << QStringLiteral("café").toUtf8() << false << QString();
+    QTest::newRow("the initial specimen")
+        << specimen::toFileBytes(fixtures::initialSpecimenLines().join('\n')) << false << QString();
+    QTest::newRow("every byte") << shapes::everyTextByte() << false << QString();
+    QTest::newRow("cut off in a letter") << check.chopped(1) << false << QString();
+    // Windows-1251 that happens to be UTF-8 too: "ВЁ" is U+00A8, "Р°В…" a letter and a C1
+    // control.
+    QTest::newRow("Windows-1251 \"ВЁ\"") << QByteArray("\xC2\xA8") << false << QString();
+    QTest::newRow("Windows-1251 \"Р°В…\"") << QByteArray("\xD0\xB0\xC2\x85") << false << QString();
+}
+
+void TestSpecimen::fromUtf8CyrillicBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, isUtf8);
+    QFETCH(QString, text);
+    const std::optional<QString> taken = specimen::fromUtf8CyrillicBytes(file);
+    QCOMPARE(taken.has_value(), isUtf8);
+    if (isUtf8)
+        QCOMPARE(*taken, text);
+}
+
 // The file dialog does not let a folder through as a name, but the file functions must not
 // take one either.
 void TestSpecimen::directoryIsNoSpecimenFile()
@@ -103,6 +147,42 @@ void TestSpecimen::directoryIsNoSpecimenFile()
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(entries(folder), QStringList{QStringLiteral("inside")});
     QCOMPARE(readAll(folder + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestSpecimen::whatIsSavedLoads_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("at the load limit") << specimen::MaxFileSize << true;
+    QTest::newRow("one byte over, new file") << specimen::MaxFileSize + 1 << false;
+    QTest::newRow("one byte over, over an old file") << specimen::MaxFileSize + 1 << true;
+}
+
+// A save that the load would refuse is refused itself, before the file is touched.
+void TestSpecimen::whatIsSavedLoads()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, oldFile);
+    const QString file = path(QStringLiteral("receipt.chek"));
+    if (oldFile)
+        QVERIFY(writeAll(file, "old"));
+    const QByteArray bytes(size, 'x');
+
+    const specimen::WriteResult written = specimen::writeFile(file, bytes);
+    const specimen::ReadResult read = specimen::readFile(file);
+    if (size <= specimen::MaxFileSize) {
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY(read.ok);
+        QVERIFY(read.bytes == bytes);
+        return;
+    }
+    QVERIFY(!written.ok);
+    QVERIFY(written.tooLarge);
+    QCOMPARE(written.kind, specimen::FileKind::Regular);
+    QCOMPARE(entries(m_dir->path()),
+             oldFile ? QStringList{QStringLiteral("receipt.chek")} : QStringList());
+    if (oldFile)
+        QCOMPARE(readAll(file), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestSpecimen)

@@ -1,6 +1,7 @@
 // Saving specimen files where the setting needs Linux and root: a file size limit that cuts a
 // save short, a full disk (a tmpfs of the test's own), a folder that takes no new file, other
-// users' files, second names and symbolic links. The saves run in the limited-save helper
+// users' files, second names and symbolic links, ACLs and extended attributes (on a tmpfs and
+// on ext4 in an image of the test's own). The saves run in the limited-save helper
 // (LIMITED_SAVE), with the limit lowered and as another user where a row asks for it.
 #include "Fixtures.h"
 #include "LinuxFiles.h"
@@ -45,11 +46,24 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveKeepsFile_data();
     void saveKeepsFile();
+    void saveKeepsAttributes_data();
+    void saveKeepsAttributes();
+    void readOnlyFile_data();
+    void readOnlyFile();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString helperFor(bool anotherUser);
+
+    // Who saves for a row: a user id, or -1 for root; skip is why that cannot be here.
+    struct Saver
+    {
+        std::optional<uid_t> user;
+        QString helper;
+        QString skip;
+    };
+    Saver saverFor(int id);
 };
 
 void TestSpecimenLinux::init()
@@ -71,6 +85,18 @@ QString TestSpecimenLinux::helperFor(bool anotherUser)
     QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ExeOther |
                                              QFile::ReadOther | QFile::ExeGroup | QFile::ReadGroup);
     return copy;
+}
+
+TestSpecimenLinux::Saver TestSpecimenLinux::saverFor(int id)
+{
+    Saver saver;
+    if (id >= 0) {
+        if (!canSaveAsAnotherUser())
+            saver.skip = QStringLiteral("setpriv is missing: cannot save as another user");
+        saver.user = uid_t(id);
+    }
+    saver.helper = helperFor(bool(saver.user));
+    return saver;
 }
 
 void TestSpecimenLinux::interruptedSaveKeepsOldFile_data()
@@ -99,7 +125,8 @@ void TestSpecimenLinux::interruptedSaveKeepsOldFile()
                 {target, QString::number(limit), QString::number(size)});
     QVERIFY(saver.waitForFinished());
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    const QString reason = QString::fromLocal8Bit(saver.readAllStandardOutput()).trimmed();
+    const QStringList said =
+        QString::fromLocal8Bit(saver.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("receipt.chek")});
 
     if (fits) {
@@ -111,7 +138,7 @@ void TestSpecimenLinux::interruptedSaveKeepsOldFile()
     // the reason is the system's.
     QCOMPARE(saver.exitCode(), 1);
     QCOMPARE(readAll(target), oldFile);
-    QCOMPARE(reason, systemReason(EFBIG));
+    QCOMPARE(said, (QStringList{QString::number(EFBIG), systemReason(EFBIG)}));
 }
 
 void TestSpecimenLinux::failedSaveKeepsOldFile_data()
@@ -147,14 +174,11 @@ void TestSpecimenLinux::failedSaveKeepsOldFile()
     QFETCH(int, error);
     if (!isRoot())
         QSKIP("needs root, to mount a tmpfs and to save as another user");
-    std::optional<uid_t> user;
-    if (folderTakesNoNewFile) {
-        if (!canSaveAsAnotherUser())
-            QSKIP("setpriv is missing: cannot save as another user");
-        user = uid_t(User);
-    }
-    const QString helper = helperFor(bool(user));
-    QVERIFY(!helper.isEmpty());
+    const Saver saver = saverFor(folderTakesNoNewFile ? User : -1);
+    if (!saver.skip.isEmpty())
+        QSKIP(qPrintable(saver.skip));
+    QVERIFY(!saver.helper.isEmpty());
+    const std::optional<uid_t> user = saver.user;
 
     const QString disk = path(QStringLiteral("disk"));
     std::optional<Tmpfs> tmpfs;
@@ -181,17 +205,18 @@ void TestSpecimenLinux::failedSaveKeepsOldFile()
         QVERIFY(setMode(folder, 0555));
     const ino_t inode = statOf(target).st_ino;
 
-    const SaverRun saver = runSaver(helper, target, fullDisk ? -1 : 4096, newSize, user);
+    const SaverRun run = runSaver(saver.helper, target, fullDisk ? -1 : 4096, newSize, user);
     QCOMPARE(entries(folder), names);
     const QByteArray expected = error ? oldFile : shapes::alphabet(newSize);
     for (const QString &name : names)
         QCOMPARE(readAll(folder + QLatin1Char('/') + name), expected);
     if (!error) {
-        QVERIFY2(saver.exitCode == 0, qPrintable(saver.output + saver.errors));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
         return;
     }
-    QVERIFY2(saver.exitCode == 1, qPrintable(saver.output + saver.errors));
-    QCOMPARE(saver.output, systemReason(error));
+    QVERIFY2(run.exitCode == 1, qPrintable(run.output + run.errors));
+    QCOMPARE(run.error, error);
+    QCOMPARE(run.output, systemReason(error));
     QCOMPARE(statOf(target).st_ino, inode);
 }
 
@@ -226,14 +251,10 @@ void TestSpecimenLinux::saveKeepsFile()
     QFETCH(QString, otherName);
     if (!isRoot())
         QSKIP("needs root, to give files to other users and to save as one");
-    std::optional<uid_t> user;
-    if (saver >= 0) {
-        if (!canSaveAsAnotherUser())
-            QSKIP("setpriv is missing: cannot save as another user");
-        user = uid_t(saver);
-    }
-    const QString helper = helperFor(bool(user));
-    QVERIFY(!helper.isEmpty());
+    const Saver as = saverFor(saver);
+    if (!as.skip.isEmpty())
+        QSKIP(qPrintable(as.skip));
+    QVERIFY(!as.helper.isEmpty());
 
     const QString folder = path(QStringLiteral("specimens"));
     QVERIFY(QDir().mkdir(folder));
@@ -251,7 +272,7 @@ void TestSpecimenLinux::saveKeepsFile()
     QVERIFY(setMode(folder, mode_t(folderMode)));
     const QStringList before = entries(folder);
 
-    const SaverRun run = runSaver(helper, target, -1, 3000, user);
+    const SaverRun run = runSaver(as.helper, target, -1, 3000, as.user);
     QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
     const QByteArray saved = shapes::alphabet(3000);
     QCOMPARE(readAll(file), saved);
@@ -267,6 +288,159 @@ void TestSpecimenLinux::saveKeepsFile()
     } else if (otherName == QLatin1String("symbolic")) {
         QCOMPARE(typeOf(second), mode_t(S_IFLNK));
         QCOMPARE(QFile::symLinkTarget(second), file);
+    }
+}
+
+void TestSpecimenLinux::saveKeepsAttributes_data()
+{
+    QTest::addColumn<QString>("disk"); // "tmpfs" or "ext4"
+    QTest::addColumn<int>("saver");    // a user id, or -1 for root
+    QTest::addColumn<int>("owner");    // and group
+    QTest::addColumn<int>("mode");     // before the ACL is set
+    QTest::addColumn<QStringList>("acl");
+    QTest::addColumn<QString>("folderDefaultAcl");
+    QTest::addColumn<QStringList>("attributes"); // name=value
+    QTest::addColumn<bool>("replaced");          // else written in place
+    const QString named = QStringLiteral("u:%1:rw").arg(OtherUser);
+    for (const char *disk : {"tmpfs", "ext4"}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(disk, name)))
+                   << QString::fromLatin1(disk);
+        };
+        // Replaced without the ACL, the group had the mask's write right and the user none.
+        row("named user in the ACL of a 640 file, saved by root")
+            << -1 << 0 << 0640 << QStringList{named} << QString() << QStringList() << true;
+        row("named group and a mask narrower than the group, saved by the owner")
+            << User << User << 0660
+            << QStringList{QStringLiteral("g:%1:rw").arg(AdmGroup), QStringLiteral("m::r")}
+            << QString() << QStringList() << true;
+        // A new file takes the folder's default ACL, which the old file did not have.
+        row("folder with a default ACL, file without one")
+            << -1 << 0 << 0644 << QStringList() << QStringLiteral("u:%1:rwx").arg(OtherUser)
+            << QStringList() << true;
+        row("user attribute, saved by the owner")
+            << User << User << 0644 << QStringList() << QString()
+            << QStringList{QStringLiteral("user.zeltis.origin=shop 7")} << true;
+        row("security and trusted attributes, saved by root")
+            << -1 << 0 << 0644 << QStringList{named} << QString()
+            << QStringList{QStringLiteral("security.zeltis=label"),
+                           QStringLiteral("trusted.zeltis=root only")}
+            << true;
+        // Only root may give a security attribute: the owner's save keeps it in place.
+        row("security attribute, saved by the owner")
+            << User << User << 0644 << QStringList() << QString()
+            << QStringList{QStringLiteral("security.zeltis=label")} << false;
+    }
+}
+
+void TestSpecimenLinux::saveKeepsAttributes()
+{
+    QFETCH(QString, disk);
+    QFETCH(int, saver);
+    QFETCH(int, owner);
+    QFETCH(int, mode);
+    QFETCH(QStringList, acl);
+    QFETCH(QString, folderDefaultAcl);
+    QFETCH(QStringList, attributes);
+    QFETCH(bool, replaced);
+    if (!isRoot())
+        QSKIP("needs root, to mount a file system of the test's own and to save as another user");
+    const Saver as = saverFor(saver);
+    if (!as.skip.isEmpty())
+        QSKIP(qPrintable(as.skip));
+    QVERIFY(!as.helper.isEmpty());
+
+    const QString mountPoint = path(QStringLiteral("disk"));
+    std::optional<Tmpfs> tmpfs;
+    std::optional<Ext4Image> ext4;
+    const Mount &mount = disk == QLatin1String("tmpfs")
+                             ? static_cast<const Mount &>(tmpfs.emplace(mountPoint, 1024))
+                             : ext4.emplace(path(QStringLiteral("ext4.img")), mountPoint, 4096);
+    if (!mount.mounted())
+        QSKIP(qPrintable(QStringLiteral("cannot mount %1: %2").arg(disk, mount.error())));
+    const QString folder = mountPoint + QStringLiteral("/specimens");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(setOwner(folder, uid_t(std::max(saver, 0)), gid_t(std::max(saver, 0)), 0755));
+    const QString file = folder + QStringLiteral("/receipt.chek");
+    QVERIFY(writeAll(file, shapes::oldSpecimen(5000)));
+    QVERIFY(setOwner(file, uid_t(owner), gid_t(owner), mode_t(mode)));
+
+    // What the system's tools show, and what they could not set here.
+    QString why;
+    const auto tool = [&](const char *program, QStringList arguments) {
+        return runTool(QLatin1String(program), arguments << file, &why);
+    };
+    if ((!acl.isEmpty() && !tool("setfacl", {QStringLiteral("-m"), acl.join(',')})) ||
+        (!folderDefaultAcl.isEmpty() &&
+         !runTool(QStringLiteral("setfacl"),
+                  {QStringLiteral("-d"), QStringLiteral("-m"), folderDefaultAcl, folder}, &why)))
+        QSKIP(qPrintable(QStringLiteral("no ACL on %1 here: %2").arg(disk, why)));
+    for (const QString &attribute : attributes) {
+        if (!tool("setfattr", {QStringLiteral("-n"), attribute.section('=', 0, 0),
+                               QStringLiteral("-v"), attribute.section('=', 1)}))
+            QSKIP(qPrintable(QStringLiteral("no such attribute on %1 here: %2").arg(disk, why)));
+    }
+    const auto shown = [&] {
+        const std::optional<QString> acl =
+            tool("getfacl", {QStringLiteral("--numeric"), QStringLiteral("--absolute-names")});
+        const std::optional<QString> all = tool(
+            "getfattr", {QStringLiteral("--dump"), QStringLiteral("--match=-"),
+                         QStringLiteral("--encoding=hex"), QStringLiteral("--absolute-names")});
+        return acl && all ? *acl + *all : QStringLiteral("<not shown: %1>").arg(why);
+    };
+    const QString before = shown();
+    const struct stat old = statOf(file);
+
+    const SaverRun run = runSaver(as.helper, file, -1, 3000, as.user);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(readAll(file), shapes::alphabet(3000));
+    QCOMPARE(shown(), before);
+    const struct stat now = statOf(file);
+    QCOMPARE(now.st_mode, old.st_mode);
+    QCOMPARE(now.st_uid, old.st_uid);
+    QCOMPARE(now.st_gid, old.st_gid);
+    QCOMPARE(now.st_ino != old.st_ino, replaced);
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("receipt.chek")});
+}
+
+void TestSpecimenLinux::readOnlyFile_data()
+{
+    QTest::addColumn<int>("saver"); // a user id, or -1 for root
+    QTest::newRow("saved by its owner") << User;
+    QTest::newRow("saved by root") << -1;
+}
+
+// One's own read-only file in one's own folder: the folder would let it be replaced, but the
+// file says no, and only root writes it.
+void TestSpecimenLinux::readOnlyFile()
+{
+    QFETCH(int, saver);
+    if (!isRoot())
+        QSKIP("needs root, to save as another user");
+    const Saver as = saverFor(saver);
+    if (!as.skip.isEmpty())
+        QSKIP(qPrintable(as.skip));
+    QVERIFY(!as.helper.isEmpty());
+    const QString folder = path(QStringLiteral("specimens"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(setOwner(folder, User, User, 0755));
+    const QString file = folder + QStringLiteral("/receipt.chek");
+    const QByteArray oldFile = shapes::oldSpecimen(100);
+    QVERIFY(writeAll(file, oldFile));
+    QVERIFY(setOwner(file, User, User, 0444));
+
+    const SaverRun run = runSaver(as.helper, file, -1, 3000, as.user);
+    const struct stat st = statOf(file);
+    QCOMPARE(int(st.st_mode & 07777), 0444);
+    QCOMPARE(int(st.st_uid), User);
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("receipt.chek")});
+    if (as.user) {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.error, EACCES);
+        QCOMPARE(readAll(file), oldFile);
+    } else {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+        QCOMPARE(readAll(file), shapes::alphabet(3000));
     }
 }
 

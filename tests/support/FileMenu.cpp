@@ -51,15 +51,19 @@ bool DialogLog::eventFilter(QObject *watched, QEvent *event)
         record.icon = box->icon();
         record.buttons = box->standardButtons();
         record.buttonCount = box->buttons().size();
-        onModal(box->objectName(), dismiss);
+        if (const auto answer = answers.value(box->objectName()))
+            onModal(box->objectName(),
+                    [answer](QWidget *modal) { answer(qobject_cast<QMessageBox *>(modal)); });
+        else
+            onModal(box->objectName(), dismiss);
     }
     shown << record;
     return false;
 }
 
-void answerFileDialog(const QString &path, FileDialogSeen *seen)
+void answerFileDialog(const QString &path, FileDialogSeen *seen, Confirm confirm)
 {
-    onNextModal([path, seen](QWidget *modal) {
+    onNextModal([path, seen, confirm](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog) {
             modal->close();
@@ -83,14 +87,14 @@ void answerFileDialog(const QString &path, FileDialogSeen *seen)
         }
         if (path != AsOffered)
             nameField->setText(path);
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        QPushButton *accept = buttons
-                                  ? buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
-                                                        ? QDialogButtonBox::Save
-                                                        : QDialogButtonBox::Open)
-                                  : nullptr;
-        if (accept)
-            accept->click();
+        if (confirm == Confirm::EnterKey) {
+            QTest::keyClick(nameField, Qt::Key_Return);
+        } else if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
+            if (QPushButton *accept = buttons->button(
+                    dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                    : QDialogButtonBox::Open))
+                accept->click();
+        }
         if (dialog->isVisible()) {
             seen->refused = true;
             dialog->reject();
@@ -106,7 +110,7 @@ Window::Window()
     QObject::connect(memo, &QPlainTextEdit::textChanged, &dialogs, [this] { ++textChanges; });
 }
 
-void Window::run(FileCommand command, const QString &path)
+void Window::run(FileCommand command, const QString &path, Confirm confirm)
 {
     const bool saving = command == FileCommand::Save;
     dialogs.shown.clear();
@@ -115,7 +119,7 @@ void Window::run(FileCommand command, const QString &path)
     textBefore = memo->specimenText();
     statusBefore = status->text();
     textChanges = 0;
-    answerFileDialog(path, &fileDialog);
+    answerFileDialog(path, &fileDialog, confirm);
     form.findChild<QAction *>(QLatin1String(saving ? "N3" : "N2"))->trigger();
 }
 

@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QMessageBox>
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include <functional>
 
 // The window's menu "Образец чека" as the user drives it, on real files: the file dialogs
 // answered as a user would, every dialog recorded as it appeared.
@@ -39,8 +42,9 @@ struct ShownDialog
     qsizetype buttonCount = 0;
 };
 
-// Records every dialog that appears. Message boxes are answered with OK, so a box the test did
-// not expect shows up in the record instead of hanging it.
+// Records every dialog that appears. Message boxes are answered with OK, or as answers says
+// for their object name, so a box the test did not expect shows up in the record instead of
+// hanging it.
 class DialogLog : public QObject
 {
 public:
@@ -48,6 +52,7 @@ public:
     ~DialogLog() override;
 
     QList<ShownDialog> shown;
+    QHash<QString, std::function<void(QMessageBox *)>> answers;
 
     QStringList names() const;
     ShownDialog last() const { return shown.isEmpty() ? ShownDialog{} : shown.last(); }
@@ -76,9 +81,12 @@ struct FileDialogSeen
 // Given as the path to answer with, presses the button on what the dialog offers.
 inline const QString AsOffered = QStringLiteral("<as offered>");
 
-// Answers the next file dialog the way a user does: puts path in the name field and presses
-// the dialog's Open or Save button; an empty path cancels.
-void answerFileDialog(const QString &path, FileDialogSeen *seen);
+// How the user takes the name: the dialog's Open or Save button, or Enter in the name field.
+enum class Confirm { Button, EnterKey };
+
+// Answers the next file dialog the way a user does: puts path in the name field and confirms it;
+// an empty path cancels.
+void answerFileDialog(const QString &path, FileDialogSeen *seen, Confirm confirm = Confirm::Button);
 
 // The window, shown, and what the file tests look at in it.
 struct Window
@@ -97,7 +105,7 @@ struct Window
     Window();
 
     // Through the menu, as the user does; an empty path cancels the dialog.
-    void run(FileCommand command, const QString &path);
+    void run(FileCommand command, const QString &path, Confirm confirm = Confirm::Button);
     void load(const QString &path) { run(FileCommand::Load, path); }
     void save(const QString &path) { run(FileCommand::Save, path); }
 

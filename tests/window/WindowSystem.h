@@ -14,17 +14,21 @@ void addPrintFailureRows();
 // Whether name looks like a serial device that the system lists.
 bool isListedPortName(const QString &name);
 
-// The codes that Qt's file classes report for these failures.
+// What the window's message gives as the reason of these failures.
 struct FileErrors
 {
-    int fileMissing;
-    int folderMissing;
-    int fileAsFolder;
+    QString fileMissing;
+    QString folderMissing;
+    QString fileAsFolder;
 };
 FileErrors fileErrors();
 
 // How Qt's file dialog, in Russian, names a folder's type: as the system does.
 QString folderType();
+
+// Where a file dialog opens before a file was chosen, Qt itself opening a dialog in
+// qtsChoice.
+QString firstDialogFolder(const QString &qtsChoice);
 
 // Whether a whole path looks as a user of this system types it.
 bool typedAsUsersDo(const QString &nativePath);

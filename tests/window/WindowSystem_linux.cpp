@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <QTest>
 
-#include <cerrno>
-
 namespace thisSystem {
 
 void addPrintFailureRows()
@@ -27,7 +25,7 @@ void addPrintFailureRows()
     QTest::newRow("held by another program")
         << "%sim"
         << "held"
-        << QStringList{"Порт занят другой программой (процесс %pid).",
+        << QStringList{"Порт занят другой программой: port-holder (процесс %pid).",
                        "Система сообщает: Устройство или ресурс занято."}
         << misleading;
     QTest::newRow("no permission") << "%sim"
@@ -52,14 +50,22 @@ bool isListedPortName(const QString &name)
     return name.startsWith(QLatin1Char('/'));
 }
 
+// In Russian whatever the locale.
 FileErrors fileErrors()
 {
-    return {ENOENT, ENOENT, ENOTDIR};
+    const QString missing = QStringLiteral("Нет такого файла или каталога");
+    return {missing, missing, QStringLiteral("Это не каталог")};
 }
 
 QString folderType()
 {
     return QStringLiteral("Папка");
+}
+
+// Where Qt opens it: the working folder, or the one the last dialog was left in.
+QString firstDialogFolder(const QString &qtsChoice)
+{
+    return qtsChoice;
 }
 
 bool typedAsUsersDo(const QString &nativePath)

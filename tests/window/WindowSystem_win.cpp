@@ -1,5 +1,8 @@
 #include "WindowSystem.h"
 
+#include "System.h"
+
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 
@@ -25,6 +28,10 @@ void addPrintFailureRows()
     QTest::newRow("not a serial device")
         << "NUL"
         << "" << QStringList{"Это не последовательный порт."} << misleading;
+    // A file opens as a port does, and the system has nothing against it: no words of its own.
+    QTest::newRow("a file") << "C:\\windows\\win.ini"
+                            << "" << QStringList{"Это не последовательный порт."}
+                            << misleading + QStringList{"Система сообщает"};
 }
 
 // The registry's COM names.
@@ -33,17 +40,24 @@ bool isListedPortName(const QString &name)
     return name.startsWith(QLatin1String("COM"));
 }
 
+// The system's own words, in its language.
 FileErrors fileErrors()
 {
     constexpr int FileNotFound = 2; // ERROR_FILE_NOT_FOUND
     constexpr int PathNotFound = 3; // ERROR_PATH_NOT_FOUND
-    return {FileNotFound, PathNotFound, PathNotFound};
+    return {systemReason(FileNotFound), systemReason(PathNotFound), systemReason(PathNotFound)};
 }
 
 // "File Folder"
 QString folderType()
 {
     return QStringLiteral("Папка с файлами");
+}
+
+// The user's documents.
+QString firstDialogFolder(const QString &)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 // With a drive letter and backslashes.

@@ -9,12 +9,12 @@
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
 #include "Startup.h"
-#include "System.h"
 #include "TextShapes.h"
 #include "Unit1.h"
 #include "WholeFiles.h"
 #include "WindowSystem.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -78,6 +78,8 @@ private slots:
     // The dialogs.
     void fileDialogs_data();
     void fileDialogs();
+    void firstDialogFolder_data();
+    void firstDialogFolder();
     void dialogOffersLastName_data();
     void dialogOffersLastName();
     void cancel_data();
@@ -95,8 +97,12 @@ private slots:
     void everyByteSurvivesLoadAndSave();
     void loadFails_data();
     void loadFails();
+    void utf8FileAsked_data();
+    void utf8FileAsked();
     void sizeLimit_data();
     void sizeLimit();
+    void saveSizeLimit_data();
+    void saveSizeLimit();
     void largeFileLoadsUnderWaitCursor_data();
     void largeFileLoadsUnderWaitCursor();
 
@@ -205,7 +211,7 @@ void TestFileMenu::saveReplacesExistingFile()
 void TestFileMenu::saveFails_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("folder that does not exist")
         << "нет такой папки/a.chek" << thisSystem::fileErrors().folderMissing;
     QTest::newRow("file in place of a folder")
@@ -215,7 +221,7 @@ void TestFileMenu::saveFails_data()
 void TestFileMenu::saveFails()
 {
     QFETCH(QString, name);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
     const QByteArray oldFile("old specimen\r\n");
     QVERIFY(writeAll(path(QStringLiteral("old.chek")), oldFile));
 
@@ -224,7 +230,7 @@ void TestFileMenu::saveFails()
     const QString target = path(name);
     window.save(target);
 
-    EXPECT_FILE_ERROR(window, target, {systemReason(error)});
+    EXPECT_FILE_ERROR(window, target, {reason});
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("old.chek")});
     QCOMPARE(readAll(path(QStringLiteral("old.chek"))), oldFile);
 }
@@ -288,6 +294,37 @@ void TestFileMenu::fileDialogs()
     QCOMPARE(seen.nameField, QStringLiteral("*.chek"));
     QCOMPARE(seen.defaultSuffix, QString());
     QVERIFY(!seen.confirmsOverwrite);
+}
+
+void TestFileMenu::firstDialogFolder_data()
+{
+    addFileCommandRows();
+}
+
+// Before a file is chosen a dialog opens where users of the system expect it, whatever the
+// working folder: a program started from its Start-menu shortcut on Windows works in its own
+// folder under Program Files, where a user may not save.
+void TestFileMenu::firstDialogFolder()
+{
+    QFETCH(FileCommand, command);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path())); // as the program's own folder
+    const QString qtsChoice = QFileDialog().directory().absolutePath();
+    {
+        Window window;
+        window.run(command, {});
+        QVERIFY(window.fileDialog.seen);
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(window.fileDialog.folder, thisSystem::firstDialogFolder(qtsChoice));
+        QCOMPARE(window.fileDialog.nameField, QStringLiteral("*.chek"));
+
+        // Once a file is chosen, the dialog opens where it is.
+        const QString chosen = path(QStringLiteral("chosen.chek"));
+        window.run(command, chosen);
+        window.run(command, {});
+        QCOMPARE(window.fileDialog.folder, m_dir->path());
+    }
+    QDir::setCurrent(before);
 }
 
 void TestFileMenu::dialogOffersLastName_data()
@@ -547,8 +584,11 @@ void TestFileMenu::everyByteSurvivesLoadAndSave()
 void TestFileMenu::loadFails_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << "нет такого.chek" << thisSystem::fileErrors().fileMissing;
+    // The name stands as it is, the reason after it.
+    QTest::newRow("missing file, %1 and %2 in its name")
+        << "нет %1 такого %2.chek" << thisSystem::fileErrors().fileMissing;
     QTest::newRow("folder that does not exist")
         << "нет такой папки/a.chek" << thisSystem::fileErrors().folderMissing;
     QTest::newRow("file in place of a folder")
@@ -558,7 +598,7 @@ void TestFileMenu::loadFails_data()
 void TestFileMenu::loadFails()
 {
     QFETCH(QString, name);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
     QVERIFY(writeAll(path(QStringLiteral("old.chek")), "old"));
 
     Window window;
@@ -566,25 +606,77 @@ void TestFileMenu::loadFails()
     const QString source = path(name);
     window.load(source);
 
-    EXPECT_FILE_ERROR(window, source, {systemReason(error)});
+    EXPECT_FILE_ERROR(window, source, {reason});
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("old.chek")});
+}
+
+void TestFileMenu::utf8FileAsked_data()
+{
+    QTest::addColumn<QString>("answer"); // "convert", or the key pressed
+    QTest::addColumn<QString>("text");
+    QTest::newRow("converted") << "convert"
+                               << "Чек ?";
+    QTest::newRow("Enter keeps the bytes") << "Enter" << QString::fromUtf8("Р§РµРє вњ“");
+    QTest::newRow("Escape keeps the bytes") << "Escape" << QString::fromUtf8("Р§РµРє вњ“");
+}
+
+// A file in UTF-8 with Russian letters would show them garbled: the window offers to take it as
+// UTF-8, and keeps the bytes as they are unless told otherwise.
+void TestFileMenu::utf8FileAsked()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, text);
+    const QString source = path(QStringLiteral("utf8 %1.chek"));
+    const QByteArray file = QStringLiteral("Чек ✓").toUtf8();
+    QVERIFY(writeAll(source, file));
+
+    Window window;
+    QString buttons;
+    window.dialogs.answers[QStringLiteral("Utf8Question")] = [&](QMessageBox *box) {
+        for (QAbstractButton *button : box->buttons())
+            buttons += button->text() + QLatin1Char('|');
+        if (answer == QLatin1String("convert"))
+            box->button(QMessageBox::Yes)->click();
+        else
+            QTest::keyClick(box,
+                            answer == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+    };
+    window.load(source);
+
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{QStringLiteral("OpenDialog1"), QStringLiteral("Utf8Question")}));
+    const ShownDialog question = window.dialogs.last();
+    QCOMPARE(question.parent, &window.form);
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY2(question.text.contains(QDir::toNativeSeparators(source)) &&
+                 question.text.contains(QLatin1String("UTF-8")),
+             qPrintable(question.text));
+    QCOMPARE(buttons, QStringLiteral("Перевести в Windows-1251|Оставить как есть|"));
+    QCOMPARE(window.memo->specimenText(), text);
+    QCOMPARE(window.status->text(), LoadedText);
+    QCOMPARE(readAll(source), file);
 }
 
 void TestFileMenu::sizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::newRow("at the limit") << specimen::MaxFileSize;
-    QTest::newRow("one byte over") << specimen::MaxFileSize + 1;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("at the limit") << specimen::MaxFileSize << "big.chek";
+    QTest::newRow("one byte over") << specimen::MaxFileSize + 1 << "big.chek";
+    // The name stands as it is, the limit after it.
+    QTest::newRow("one byte over, %1 and %2 in the name")
+        << specimen::MaxFileSize + 1 << "big %1 %2.chek";
 }
 
 void TestFileMenu::sizeLimit()
 {
     QFETCH(qint64, size);
+    QFETCH(QString, name);
     QByteArray file;
     while (file.size() < size)
         file += "ABCDEFGHIJKLMNOP\r\n";
     file.truncate(size);
-    const QString source = path(QStringLiteral("big.chek"));
+    const QString source = path(name);
     QVERIFY(writeAll(source, file));
 
     Window window;
@@ -598,11 +690,53 @@ void TestFileMenu::sizeLimit()
         QCOMPARE(window.status->text(), LoadedText);
         return;
     }
-    EXPECT_FILE_ERROR(window, source);
-    const QString message = window.dialogs.last().text;
-    QVERIFY2(message.contains(QLatin1String("1024")) || message.contains(QLatin1String("1 М")) ||
-                 message.contains(QLatin1String("1048576")),
-             qPrintable(message));
+    EXPECT_FILE_ERROR(window, source, {QStringLiteral("1024 КиБ")});
+}
+
+void TestFileMenu::saveSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size"); // of the file the text makes
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("at the limit") << specimen::MaxFileSize << "big.chek" << false;
+    QTest::newRow("one byte over") << specimen::MaxFileSize + 1 << "big.chek" << false;
+    QTest::newRow("one byte over, over an old file")
+        << specimen::MaxFileSize + 1 << "big.chek" << true;
+    QTest::newRow("one byte over, %1 and %2 in the name")
+        << specimen::MaxFileSize + 1 << "big %1 %2.chek" << false;
+}
+
+// What the window saves, it loads again: a text whose file would be over the load limit is not
+// saved, and the message says why before anything is written.
+void TestFileMenu::saveSizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, name);
+    QFETCH(bool, oldFile);
+    // Each line is 18 bytes in the file, its CR LF counted.
+    const QString line = QStringLiteral("ABCDEFGHIJKLMNOP\n");
+    const QString text = line.repeated(size / 18) + QString(size % 18, QLatin1Char('A'));
+    QCOMPARE(specimen::toFileBytes(text).size(), size);
+    const QString target = path(name);
+    if (oldFile)
+        QVERIFY(writeAll(target, "old"));
+    const QStringList before = entries(m_dir->path());
+
+    Window window;
+    window.edit(text);
+    window.save(target);
+    if (size <= specimen::MaxFileSize) {
+        QCOMPARE(window.dialogs.names().last(), QStringLiteral("SavedMessage"));
+        window.edit(QString());
+        window.load(target);
+        QCOMPARE(window.dialogs.names(), QStringList{QStringLiteral("OpenDialog1")});
+        QVERIFY(window.memo->specimenText() == text);
+        return;
+    }
+    EXPECT_FILE_ERROR(window, target, {QStringLiteral("1024 КиБ")});
+    QCOMPARE(entries(m_dir->path()), before);
+    if (oldFile)
+        QCOMPARE(readAll(target), QByteArray("old"));
 }
 
 // What a power cut leaves, 1 MiB of NUL bytes, loads at once, and with the wait cursor

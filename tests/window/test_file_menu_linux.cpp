@@ -1,5 +1,6 @@
 // The window's load and save where the setting is Linux's: a full disk (a tmpfs of the test's
-// own, as root), FIFOs, sockets and devices in place of a specimen, and symbolic links.
+// own, as root), a read-only file system, no permission, FIFOs, sockets and devices in place of a
+// specimen, and symbolic links.
 #include "FileMenu.h"
 #include "GuiTestMain.h"
 #include "LinuxFiles.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,10 @@ private slots:
 
     void saveOnFullDisk_data();
     void saveOnFullDisk();
+    void reasonsInRussian_data();
+    void reasonsInRussian();
+    void longNameSaysWhy_data();
+    void longNameSaysWhy();
     void saveRefusesSpecialFile_data();
     void saveRefusesSpecialFile();
     void loadRefusesSpecialFile_data();
@@ -75,11 +81,133 @@ void TestFileMenuLinux::saveOnFullDisk()
     window.edit(text);
     window.save(target);
 
-    EXPECT_FILE_ERROR(window, target, {systemReason(ENOSPC)});
+    EXPECT_FILE_ERROR(window, target,
+                      {QStringLiteral("На устройстве не осталось свободного места")});
     QCOMPARE(readAll(target), oldFile);
     if (secondName)
         QCOMPARE(readAll(second), oldFile);
     QCOMPARE(entries(disk), before);
+}
+
+void TestFileMenuLinux::reasonsInRussian_data()
+{
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("reason");
+    const QString readOnly = QStringLiteral("Файловая система доступна только для чтения");
+    const QString denied = QStringLiteral("Отказано в доступе");
+    const QString tooLong = QStringLiteral("Слишком длинное имя файла");
+    const QString loop = QStringLiteral("Слишком много уровней символьных ссылок");
+    QTest::newRow("save over a file on a read-only file system")
+        << FileCommand::Save << "read-only, file there" << readOnly;
+    QTest::newRow("save a new file on a read-only file system")
+        << FileCommand::Save << "read-only, new file" << readOnly;
+    QTest::newRow("load, a folder's name too long") << FileCommand::Load << "long" << tooLong;
+    QTest::newRow("save, a folder's name too long") << FileCommand::Save << "long" << tooLong;
+    QTest::newRow("load through a loop of symbolic links") << FileCommand::Load << "loop" << loop;
+    QTest::newRow("save through a loop of symbolic links") << FileCommand::Save << "loop" << loop;
+    QTest::newRow("load root's file as nobody") << FileCommand::Load << "nobody" << denied;
+    QTest::newRow("save over root's file as nobody") << FileCommand::Save << "nobody" << denied;
+    QTest::newRow("save a new file in root's folder as nobody")
+        << FileCommand::Save << "nobody, new file" << denied;
+}
+
+// Whatever the locale (the C library speaks English without a Russian one), the reason is in
+// Russian, as the rest of the box is.
+void TestFileMenuLinux::reasonsInRussian()
+{
+    QFETCH(FileCommand, command);
+    QFETCH(QString, setting);
+    QFETCH(QString, reason);
+    const bool asNobody = setting.startsWith(QLatin1String("nobody"));
+    if ((asNobody || setting.startsWith(QLatin1String("read-only"))) && !isRoot())
+        QSKIP("needs root, to mount a tmpfs and to act as another user");
+    QString target = path(QStringLiteral("receipt.chek"));
+    std::optional<Tmpfs> tmpfs;
+    if (setting.startsWith(QLatin1String("read-only"))) {
+        const QString disk = path(QStringLiteral("disk"));
+        tmpfs.emplace(disk, 64);
+        if (!tmpfs->mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
+        target = disk + QStringLiteral("/receipt.chek");
+        QVERIFY(writeAll(target, "old"));
+        if (setting.endsWith(QLatin1String("new file")))
+            target = disk + QStringLiteral("/new.chek");
+        const QString why = tmpfs->makeReadOnly();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    } else if (setting == QLatin1String("long")) {
+        target = path(QString(300, QLatin1Char('x')) + QStringLiteral("/receipt.chek"));
+    } else if (setting == QLatin1String("loop")) {
+        QVERIFY(symbolicLink("second.chek", target));
+        QVERIFY(symbolicLink("receipt.chek", path(QStringLiteral("second.chek"))));
+    } else if (asNobody) {
+        QVERIFY(setMode(m_dir->path(), 0755)); // root's, and closed to others but for reading
+        if (setting.endsWith(QLatin1String("new file")))
+            target = path(QStringLiteral("new.chek"));
+        else
+            QVERIFY(writeAll(target, "old") &&
+                    setMode(target, command == FileCommand::Load ? 0600 : 0644));
+    }
+    const QStringList before = entries(m_dir->path());
+
+    Window window;
+    window.edit(QStringLiteral("ИТОГ"));
+    if (asNobody)
+        QVERIFY(runAsNobody([&] { window.run(command, target); }));
+    else
+        window.run(command, target);
+
+    EXPECT_FILE_ERROR(window, target, {reason});
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    const QString message = window.dialogs.last().text.remove(target);
+    QVERIFY2(!message.contains(latin), qPrintable(message));
+    QCOMPARE(entries(m_dir->path()), before);
+    if (asNobody && QFile::exists(target))
+        QCOMPARE(readAll(target), QByteArray("old"));
+}
+
+void TestFileMenuLinux::longNameSaysWhy_data()
+{
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    const QString chek = QStringLiteral(".chek");
+    QTest::newRow("save, 255 bytes") << FileCommand::Save << QString(250, 'a') + chek << true;
+    QTest::newRow("save, 256 bytes") << FileCommand::Save << QString(251, 'a') + chek << false;
+    QTest::newRow("load, 256 bytes") << FileCommand::Load << QString(251, 'a') + chek << false;
+    // Qt counts the letters, not the bytes, and would let it through to fail on saving.
+    QTest::newRow("save, 256 bytes in 125 Russian letters and 6 others")
+        << FileCommand::Save << QString(125, QChar(u'ч')) + QLatin1Char('a') + chek << false;
+}
+
+// A name longer than the folder takes: Qt's own dialog only greys its button out, so that Enter
+// does nothing. The dialog says why, and stays open for a shorter name.
+void TestFileMenuLinux::longNameSaysWhy()
+{
+    QFETCH(FileCommand, command);
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    const QStringList before = entries(m_dir->path());
+
+    Window window;
+    window.edit(QStringLiteral("ИТОГ"));
+    window.run(command, path(name), Confirm::EnterKey);
+    if (fits) {
+        QCOMPARE(window.dialogs.names(),
+                 (QStringList{window.fileDialogName, QStringLiteral("SavedMessage")}));
+        QCOMPARE(readAll(path(name)), QByteArray("\xC8\xD2\xCE\xC3"));
+        return;
+    }
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{window.fileDialogName, QStringLiteral("NameTooLongMessage")}));
+    QVERIFY(window.fileDialog.refused);
+    const QString message = window.dialogs.last().text;
+    QVERIFY2(message.contains(QStringLiteral("255 байт")) &&
+                 message.contains(QStringLiteral("256 байт")),
+             qPrintable(message));
+    QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(window.textChanges, 0);
+    QCOMPARE(window.status->text(), window.statusBefore);
 }
 
 void TestFileMenuLinux::saveRefusesSpecialFile_data()

@@ -3,6 +3,7 @@
 // at the far end of a real serial line, the exit. The editor's layout is in tests/editor, the
 // file menu in test_file_menu.cpp.
 #include "CommPortDriver.h"
+#include "FailureTexts.h"
 #include "FixedPitch.h"
 #include "Fixtures.h"
 #include "FormParts.h"
@@ -68,6 +69,7 @@ private slots:
     void printThroughButton();
     void printFailsToOpen_data();
     void printFailsToOpen();
+    void holderNamesStandAsTheyAre();
     void lineLimitDialog();
     void inputDuringPrintIsDropped();
     void exitButton();
@@ -344,6 +346,40 @@ void TestWindow::printFailsToOpen_data()
     QTest::addColumn<QStringList>("says"); // %pid: the other program's process id
     QTest::addColumn<QStringList>("doesNotSay");
     thisSystem::addPrintFailureRows();
+    // The name is opened as typed, spaces and all; the port panel shows " COM250" just like
+    // "COM250", so the hint must say it.
+    QTest::newRow("space before the name")
+        << " COM250"
+        << ""
+        << QStringList{"Такого порта нет.", "Имя порта начинается с пробела: « COM250».",
+                       "Наберите его без пробелов: COM250."}
+        << QStringList{"кончается", "русские"};
+    QTest::newRow("spaces after the name")
+        << "COM250  "
+        << "" << QStringList{"Имя порта кончается пробелом: «COM250  ».", "без пробелов: COM250."}
+        << QStringList{"начинается"};
+    QTest::newRow("spaces on both sides")
+        << " COM250 "
+        << ""
+        << QStringList{"Имя порта начинается и кончается пробелом: « COM250 ».",
+                       "без пробелов: COM250."}
+        << QStringList{};
+    QTest::newRow("a tab before the name")
+        << "\tCOM250"
+        << "" << QStringList{"Имя порта начинается с пробела", "без пробелов: COM250."}
+        << QStringList{};
+    QTest::newRow("only spaces") << "   "
+                                 << "" << QStringList{"Имя порта состоит из одних пробелов."}
+                                 << QStringList{"без пробелов:"};
+    // One name for both mends, given once: in the Latin letters' hint.
+    QTest::newRow("space before COM1 in Cyrillic letters")
+        << QStringLiteral(" СОМ1") << ""
+        << QStringList{"Имя порта начинается с пробела: « СОМ1». Наберите его без пробелов.",
+                       "латинскими буквами: COM1."}
+        << QStringList{"без пробелов: ", "латинскими буквами:  COM1"};
+    QTest::newRow("no spaces, no word of them")
+        << "COM250"
+        << "" << QStringList{"Такого порта нет."} << QStringList{"пробел"};
 }
 
 void TestWindow::printFailsToOpen()
@@ -362,8 +398,10 @@ void TestWindow::printFailsToOpen()
         QCOMPARE(holder->said(), QStringLiteral("open"));
         says.replaceInStrings(QLatin1String("%pid"), QString::number(holder->pid()));
     }
-    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0x7f; })) {
-        // Pasted, as from one of the program's messages: the test's keys are ASCII only.
+    if (std::any_of(name.cbegin(), name.cend(),
+                    [](QChar c) { return c.unicode() > 0x7f || c.unicode() < 0x20; })) {
+        // Pasted, as from one of the program's messages or a table: the test's keys are
+        // printable ASCII only.
         portField()->lineEdit()->selectAll();
         QGuiApplication::clipboard()->setText(name);
         QTest::keyClick(portField()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
@@ -390,6 +428,22 @@ void TestWindow::printFailsToOpen()
 
     setPort(QStringLiteral("COM2")); // a new port name clears the old hint
     QCOMPARE(part<QLabel>("StatusBar1Panel1")->toolTip(), QString());
+}
+
+// A program may give itself any name, "%1" among them: the tooltip shows it as it is, with its
+// process id and the count of the others after it.
+void TestWindow::holderNamesStandAsTheyAre()
+{
+    OpenFailure failure;
+    failure.kind = OpenFailure::Busy;
+    failure.holders = {{812, QStringLiteral("x%1y")},
+                       {813, QStringLiteral("%2")},
+                       {814, QStringLiteral("a")},
+                       {815, QStringLiteral("b")}};
+    const QString hint = openFailureHint(failure, QStringLiteral("COM1"));
+    QVERIFY2(hint.contains(QStringLiteral("x%1y (процесс 812), %2 (процесс 813), a (процесс 814) "
+                                          "и ещё 1")),
+             qPrintable(hint));
 }
 
 void TestWindow::lineLimitDialog()

@@ -1,0 +1,10 @@
+#include "HolderCheck.h"
+
+namespace bench {
+
+std::optional<double> holderCheckSeconds(const QString &)
+{
+    return std::nullopt;
+}
+
+} // namespace bench
