@@ -9,6 +9,7 @@
 #include "SpecimenEditor.h"
 #include "SpecimenText.h"
 #include "Startup.h"
+#include "TextShapes.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -28,58 +28,6 @@
 #include <vector>
 
 namespace {
-
-// Text that looks like many receipts: words of Cyrillic capitals, digits and spaces in lines
-// of up to 20 characters, and one line in ten of 30 to 60 characters that the editor wraps.
-QString specimenText(qsizetype bytes)
-{
-    static const QStringList words = {"ИТОГ",         "=1.11",   "КАССИР",   "ООО",
-                                      "\"ОБРАЗЕЦ\"",  "12:00",   "ПРОДУКТЫ", "ИНН",
-                                      "123456789000", "СПАСИБО", "#0004"};
-    QRandomGenerator random(1251);
-    QString text;
-    text.reserve(bytes);
-    while (text.size() < bytes) {
-        const int length = random.bounded(10) == 0 ? 30 + random.bounded(31) : random.bounded(21);
-        QString line;
-        while (line.size() < length)
-            line += words[random.bounded(words.size())] + QLatin1Char(' ');
-        text += line.left(length) + QLatin1Char('\n');
-    }
-    text.truncate(bytes);
-    return text;
-}
-
-// The shapes of file that cost the editor most: what a power cut leaves (NUL bytes), one
-// character held down, digits (no break between them either), noise, one line of words with
-// no line break, words just too long for a line, and ordinary receipts.
-struct Shape
-{
-    const char *name;
-    QByteArray file;
-};
-
-std::vector<Shape> worstShapes(qsizetype bytes)
-{
-    QByteArray random(bytes, Qt::Uninitialized);
-    QRandomGenerator noise(1251);
-    for (char &b : random)
-        b = char(noise.bounded(256));
-    QByteArray digits;
-    while (digits.size() < bytes)
-        digits += "1234567890";
-    QByteArray words = specimen::toFileBytes(specimenText(bytes)).replace("\r\n", " ");
-    QByteArray longWords;
-    while (longWords.size() < bytes)
-        longWords += QByteArray(300, 'W') + ' ';
-    return {{"nul", QByteArray(bytes, '\0')},
-            {"run", QByteArray(bytes, '\xC6')}, // Ж
-            {"digits", digits.left(bytes)},
-            {"random", random},
-            {"words", words.left(bytes)},
-            {"long-words", longWords.left(bytes)},
-            {"receipts", specimen::toFileBytes(specimenText(bytes)).left(bytes)}};
-}
 
 struct ShapeTimes
 {
@@ -94,7 +42,7 @@ double since(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-ShapeTimes shapeMs(TMemo *memo, const Shape &shape, int runs)
+ShapeTimes shapeMs(TMemo *memo, const shapes::Shape &shape, int runs)
 {
     const QString text = specimen::fromFileBytes(shape.file);
     const QString pasted = text.left(64 * 1024);
@@ -281,8 +229,8 @@ int main(int argc, char *argv[])
     auto *memo = form.findChild<TMemo *>(QStringLiteral("Memo1"));
 
     int bigLines = 0, smallLines = 0;
-    const QString big = specimenText(1024 * 1024);
-    const QString small = specimenText(100 * 1024);
+    const QString big = shapes::receiptText(1024 * 1024);
+    const QString small = shapes::receiptText(100 * 1024);
     const double t1m = countMs(memo, big, 7, &bigLines);
     const double t100k = countMs(memo, small, 15, &smallLines);
     std::printf("line count, 1 MiB:   %8.1f ms (%d lines)\n", t1m, bigLines);
@@ -293,7 +241,7 @@ int main(int argc, char *argv[])
         static_cast<long long>(shapeBytes / 1024));
     ShapeTimes worst;
     const char *worstName = "";
-    for (const Shape &shape : worstShapes(shapeBytes)) {
+    for (const shapes::Shape &shape : shapes::worstShapes(shapeBytes)) {
         if (!only.isEmpty() && !only.contains(QLatin1String(shape.name)))
             continue;
         const ShapeTimes t = shapeMs(memo, shape, 3);

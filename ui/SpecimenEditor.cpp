@@ -10,7 +10,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRawFont>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -132,14 +135,11 @@ void TMemo::prepareToHold(qsizetype characters)
 
 QString TMemo::specimenText() const
 {
-    // QTextDocument::toPlainText() would turn a no-break space into a space; the blocks'
-    // own text is exact.
-    QString text;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin())
-            text.append(QLatin1Char('\n'));
-        text.append(block.text());
-    }
+    // QTextDocument::toPlainText() would turn a no-break space into a space; the raw text is
+    // exact. Asked block by block instead, each block looks itself up in the whole document,
+    // which for a million short lines took half a second.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }
 
@@ -147,7 +147,37 @@ void TMemo::setSpecimenText(const QString &text)
 {
     const BusyCursor busy(text.size() > BusyText);
     prepareToHold(text.size());
-    setPlainText(specimen::sanitize(text));
+    replaceText(specimen::sanitize(text));
+}
+
+void TMemo::replaceText(const QString &text)
+{
+    // What QPlainTextEdit::setPlainText does, without its second pass over the new text that
+    // gives every character the cursor's character format: the editor's text has only the
+    // default format, which the text gets anyway, and the pass looks up each line's place in
+    // the document (0.15 s for a million short lines).
+    //
+    // The cursor goes to the start first and the text after it, so that it stays there.
+    // Moved there afterwards, it would be measured where the text left it as well, and
+    // measuring a place in a long line without letters reads the whole line for its direction.
+    QTextDocument *doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false); // drops the history: a new text is no step to undo
+    {
+        const QSignalBlocker quiet(this); // those who listen hear of one change, the last
+        doc->setPlainText(QStringLiteral("\n"));
+        setTextCursor(QTextCursor(doc));
+    }
+    QTextCursor edit(doc);
+    edit.beginEditBlock(); // laid out and told once
+    edit.setPosition(1);
+    edit.insertText(text);
+    edit.setPosition(0);
+    edit.setPosition(1, QTextCursor::KeepAnchor);
+    edit.removeSelectedText(); // the line break before the text
+    edit.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
 }
 
 void TMemo::ensureLaidOut(const QTextBlock &block) const
@@ -162,18 +192,26 @@ int TMemo::specimenLineCount() const
     // will do.
     const SpecimenLayout::Quiet quiet(*m_layout);
     const OneLineCheck fits(*this);
+    // The text of all blocks at once: a block asked for its own text looks itself up in the
+    // whole document, which for a million short lines cost more than the rest of the count.
+    const QString text = document()->toRawText();
+    qsizetype start = 0;
     int lines = 0;
     QTextBlock last;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block.layout()->lineCount() == 0 && fits(block.text()))
+        const int length = block.length(); // with its line break
+        // A block laid out into more lines says so in its line count. Its layout is asked
+        // for only where it is needed: asking makes one, a few hundred bytes for each block.
+        if (block.lineCount() <= 1 && fits(QStringView(text).mid(start, length - 1)))
             ++lines;
         else {
             ensureLaidOut(block);
             lines += block.layout()->lineCount();
         }
+        start += length;
         last = block;
     }
-    if (last.isValid() && last.text().isEmpty())
+    if (last.isValid() && last.length() == 1) // an empty last line
         --lines;
     return lines;
 }
@@ -190,7 +228,7 @@ TMemo::OneLineCheck::OneLineCheck(const TMemo &memo)
         layout->lineCount() > 0 ? layout->lineAt(0).width() - 2 * m_metrics.maxWidth() : 0;
 }
 
-bool TMemo::OneLineCheck::operator()(const QString &text) const
+bool TMemo::OneLineCheck::operator()(QStringView text) const
 {
     qreal used = 0;
     for (const QChar c : text) {

@@ -64,6 +64,8 @@ private:
     static constexpr int CheckedText = 16 * 1024;
 
     void ensureLaidOut(const QTextBlock &block) const;
+    // Replaces the whole text as QPlainTextEdit::setPlainText does, in one pass.
+    void replaceText(const QString &text);
     // Before the editor comes to hold this many characters: picks the document's font.
     void prepareToHold(qsizetype characters);
 
@@ -77,7 +79,7 @@ private:
     {
     public:
         explicit OneLineCheck(const TMemo &memo);
-        bool operator()(const QString &text) const;
+        bool operator()(QStringView text) const;
 
     private:
         QFontMetricsF m_metrics;

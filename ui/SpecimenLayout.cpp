@@ -167,9 +167,13 @@ bool SpecimenLayout::layOut(const QTextBlock &block)
     if (breakingAnywhere)
         layout->setTextOption(option);
 
-    const int before = doc->lineCount();
-    QTextBlock(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
-    return doc->lineCount() != before;
+    // Whether the document's line count changed is whether the block's did: the block's is
+    // read at once, the document's is summed up over its tree of blocks each time.
+    const int lines = block.isVisible() ? layout->lineCount() : 0;
+    if (lines == block.lineCount())
+        return false;
+    QTextBlock(block).setLineCount(lines);
+    return true;
 }
 
 qreal SpecimenLayout::measure(QChar c)

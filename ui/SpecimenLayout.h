@@ -48,7 +48,7 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    bool layOut(const QTextBlock &block);
+    bool layOut(const QTextBlock &block); // whether the block's line count changed
     void reportSize();
     qreal measure(QChar c); // the character's advance, or -1 for a space between words
 

@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -102,6 +104,7 @@ private slots:
     void wrapsAsQtDoes();
     void waitCursor_data();
     void waitCursor();
+    void setTextAsQtDoes();
     void largeTextLooksTheSame();
     void pasteOutsideCp1251_data();
     void pasteOutsideCp1251();
@@ -317,6 +320,77 @@ void TestEditor::waitCursor()
     QCOMPARE(memo()->specimenText(), text);
     QCOMPARE(shapes, QList<int>{waits ? int(Qt::WaitCursor) : -1});
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// The editor sets its text in one pass, not through QPlainTextEdit::setPlainText, which takes
+// two; what follows must be the same: the text and its formats, the cursor at the start and in
+// view, no history left, the change told once, and an undo that goes back only to the new text.
+void TestEditor::setTextAsQtDoes()
+{
+    struct After
+    {
+        QString text;
+        QList<QTextFormat> formats; // each block's and each fragment's, in order
+        int position = -1;
+        int anchor = -1;
+        QTextCharFormat typed; // what a typed character gets
+        bool undo = true;
+        bool redo = true;
+        bool modified = true;
+        qsizetype changes = 0;
+        int scrolled = -1;
+        QString undone; // after a key and two undos
+    };
+    const QString text = specimen::sanitize(TForm1::initialSpecimen()).repeated(30);
+    const auto set = [this, &text](bool ours) {
+        memo()->setSpecimenText(QStringLiteral("СТАРЫЙ ЧЕК 1\n").repeated(200));
+        memo()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo(), QStringLiteral("total")); // a history to drop
+        memo()->document()->undo();
+        memo()->verticalScrollBar()->setValue(memo()->verticalScrollBar()->maximum());
+        QSignalSpy changes(memo(), &QPlainTextEdit::textChanged);
+        if (ours)
+            memo()->setSpecimenText(text);
+        else
+            memo()->setPlainText(text);
+        After after;
+        after.changes = changes.count();
+        after.text = memo()->specimenText();
+        QTextDocument *document = memo()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            after.formats << block.blockFormat() << block.charFormat();
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                after.formats << it.fragment().charFormat();
+        }
+        const QTextCursor cursor = memo()->textCursor();
+        after.position = cursor.position();
+        after.anchor = cursor.anchor();
+        after.typed = cursor.charFormat();
+        after.undo = document->isUndoAvailable();
+        after.redo = document->isRedoAvailable();
+        after.modified = document->isModified();
+        after.scrolled = memo()->verticalScrollBar()->value();
+        QTest::keyClick(memo(), Qt::Key_X);
+        document->undo();
+        document->undo();
+        after.undone = memo()->specimenText();
+        return after;
+    };
+    const After ours = set(true);
+    const After qt = set(false);
+    QCOMPARE(ours.text, text);
+    QCOMPARE(ours.text, qt.text);
+    QVERIFY(ours.formats == qt.formats);
+    QCOMPARE(ours.position, qt.position);
+    QCOMPARE(ours.anchor, qt.anchor);
+    QVERIFY(ours.typed == qt.typed);
+    QCOMPARE(ours.undo, qt.undo);
+    QCOMPARE(ours.redo, qt.redo);
+    QCOMPARE(ours.modified, qt.modified);
+    QCOMPARE(ours.changes, qt.changes);
+    QCOMPARE(ours.scrolled, qt.scrolled);
+    QCOMPARE(ours.undone, qt.undone);
+    QCOMPARE(ours.undone, text);
 }
 
 // For a large text the editor may lay out with a font that does not search fallback fonts

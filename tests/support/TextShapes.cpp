@@ -87,6 +87,10 @@ std::vector<Shape> worstShapes(qsizetype size)
         {"words", "receipt words, no line break", receiptWords.left(size)},
         {"long-words", "words too long for a line", repeated(QByteArray(300, 'W') + ' ', size)},
         {"receipts", "receipts", receiptFile(size)},
+        {"lf", "line feeds only", QByteArray(size, '\n')},
+        {"cr", "carriage returns only", QByteArray(size, '\r')},
+        {"crlf", "CR LF only", repeated("\r\n", size)},
+        {"a-crlf", "lines of one letter", repeated("A\r\n", size)},
     };
 }
 

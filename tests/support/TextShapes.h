@@ -33,7 +33,8 @@ QByteArray receiptFile(qsizetype size);
 
 // The shapes of file that cost the editor most, size bytes each: what a power cut leaves (NUL
 // bytes), one character held down, digits (no break between them either), noise, lines of
-// words with no line break, words just too long for a line, and ordinary receipts.
+// words with no line break, words just too long for a line, ordinary receipts, and the most
+// lines a file can hold (nothing but line breaks, or lines of one letter).
 struct Shape
 {
     const char *name;  // short, for a command line
