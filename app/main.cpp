@@ -1,3 +1,4 @@
+#include "QtGuiCompat.h"
 #include "Startup.h"
 #include "Unit1.h"
 
@@ -5,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    qtcompat::scaleByScreen();
     QApplication app(argc, argv);
     prepareApplication(app);
     TForm1 form;

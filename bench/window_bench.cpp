@@ -7,6 +7,7 @@
 #include "BareFloor.h"
 #include "BenchReceipt.h"
 #include "Messages.h"
+#include "QtGuiCompat.h"
 #include "SpecimenEditor.h"
 #include "SpecimenText.h"
 #include "Startup.h"
@@ -117,6 +118,7 @@ private:
 // Child process: start like the program (or as a bare window) and say when it is shown.
 int child(int argc, char *argv[], bool form)
 {
+    qtcompat::scaleByScreen();
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     if (form) {
@@ -412,6 +414,7 @@ int main(int argc, char *argv[])
     QStringList only;
     for (int i = 2; i < argc; ++i)
         only << QString::fromLocal8Bit(argv[i]);
+    qtcompat::scaleByScreen();
     QApplication app(argc, argv);
     TForm1 form;
     form.show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtCompat.h"
+
 #include <QByteArray>
 #include <QString>
 

@@ -16,10 +16,14 @@ fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
 openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme
 lintian appstream desktop-file-utils man-db dpkg-dev
 acl attr e2fsprogs"
-# The Windows build (MinGW-w64 with posix threads, as Qt needs), Wine to run it, NSIS for the
-# installer, dpkg-dev for Debian's source packages, xdotool to drive the window under Xvfb.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis
-dpkg-dev xdotool"
+# The two Windows builds (MinGW-w64 with posix threads, as Qt needs: x86-64 with Qt 6, i686 with
+# Qt 5, whose own configure needs make and perl, and whose Russian texts are
+# qttranslations5-l10n's), NSIS for the installer, dpkg-dev for Debian's source packages.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+gcc-mingw-w64-i686-posix nsis dpkg-dev make perl qttranslations5-l10n"
+# Wine to run them, 64- and 32-bit (wine32 is the i386 architecture's), with Wine's fonts, and
+# xdotool to drive the window under Xvfb.
+WINE_PACKAGES="wine wine64 wine32:i386 fonts-wine xdotool"
 
 missing_packages() {
     local pkg
@@ -38,11 +42,25 @@ ensure_packages() {
         echo "Установите их средствами вашей системы и запустите скрипт снова." >&2
         exit 1
     fi
+    # Packages of another architecture (wine32:i386) need it added to dpkg first.
+    local arch add_arch=""
+    for arch in $(printf '%s\n' $missing | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+        [ "$arch" = "$(dpkg --print-architecture)" ] ||
+            dpkg --print-foreign-architectures | grep -qx "$arch" ||
+            add_arch="$add_arch $arch"
+    done
     if [ "$(id -u)" -ne 0 ]; then
         echo "Не хватает пакетов. Установите их и запустите скрипт снова:" >&2
-        echo "sudo apt-get install -y $missing" >&2
+        for arch in $add_arch; do
+            echo "sudo dpkg --add-architecture $arch" >&2
+        done
+        echo "sudo apt-get update && sudo apt-get install -y $missing" >&2
         exit 1
     fi
+    for arch in $add_arch; do
+        echo "Добавляю архитектуру пакетов: $arch"
+        dpkg --add-architecture "$arch"
+    done
     echo "Устанавливаю: $missing"
     export DEBIAN_FRONTEND=noninteractive
     # Wait for another apt run instead of failing on its lock.

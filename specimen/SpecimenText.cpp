@@ -1,8 +1,7 @@
 #include "SpecimenText.h"
 
 #include "Cp1251.h"
-
-#include <QStringDecoder>
+#include "QtCompat.h"
 
 #include <algorithm>
 

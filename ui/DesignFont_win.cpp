@@ -1,5 +1,6 @@
 #include "DesignFont.h"
 
+#include "QtGuiCompat.h"
 #include "SpecimenText.h"
 
 #include <QFontInfo>
@@ -95,7 +96,7 @@ QFont nearestFont(QFontDatabase::SystemFont kind, int pixelSize)
     // Cyrillic would leave every Russian text to a stand-in.
     const auto drawn = [](const QFont &f) {
         return QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0 &&
-               QFontDatabase::writingSystems(f.family()).contains(QFontDatabase::Cyrillic);
+               qtcompat::FontDatabase::writingSystems(f.family()).contains(QFontDatabase::Cyrillic);
     };
     if (!fixed) {
         for (const QString &family : preferred) {
@@ -115,8 +116,8 @@ QFont nearestFont(QFontDatabase::SystemFont kind, int pixelSize)
         return system;
     }
     QStringList candidates = preferred;
-    for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isFixedPitch(family) && !candidates.contains(family))
+    for (const QString &family : qtcompat::FontDatabase::families()) {
+        if (qtcompat::FontDatabase::isFixedPitch(family) && !candidates.contains(family))
             candidates << family;
     }
     static const QString everything = shownCharacters();

@@ -15,7 +15,7 @@ QString busyCause(const OpenFailure &failure)
 {
     constexpr qsizetype Shown = 3; // a shell's whole session may have a terminal open
     QStringList named;
-    for (const PortHolder &holder : failure.holders.first(std::min(Shown, failure.holders.size())))
+    for (const PortHolder &holder : failure.holders.mid(0, Shown))
         named << (holder.name.isEmpty() ? window::text::holderProcess(holder.pid)
                                         : window::text::holderProcess(holder.pid, holder.name));
     if (named.isEmpty())

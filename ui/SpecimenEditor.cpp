@@ -56,8 +56,8 @@ std::vector<Glyph> shownGlyphs(const QString &text, const QFont &font)
     std::vector<Glyph> glyphs;
     for (const QGlyphRun &run : layout.glyphRuns()) {
         const QRawFont from = run.rawFont();
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
+        const auto indexes = run.glyphIndexes();
+        const auto positions = run.positions();
         for (qsizetype i = 0; i < indexes.size(); ++i)
             glyphs.emplace_back(positions[i].x(), positions[i].y(), from.familyName(),
                                 from.styleName(), from.pixelSize(), indexes[i]);

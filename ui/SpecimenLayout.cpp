@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <cmath>
 #include <limits>

@@ -198,7 +198,8 @@ void TForm1::showEvent(QShowEvent *event)
     }
 }
 
-bool TForm1::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+bool TForm1::nativeEvent(const QByteArray &eventType, void *message,
+                         qtcompat::NativeEventResult *result)
 {
     // Read once Qt has handled the event, which makes it read the frame anew.
     if (m_placed && !m_fittedToFrame && isFrameExtentsEvent(eventType, message))

@@ -17,6 +17,7 @@
 #include "CommPortDriver.h"
 #include "PrintCommand.h"
 #include "TransferLog.h"
+#include "QtGuiCompat.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -67,7 +68,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    bool nativeEvent(const QByteArray &eventType, void *message,
+                     qtcompat::NativeEventResult *result) override;
     void showEvent(QShowEvent *event) override;
 
 private:

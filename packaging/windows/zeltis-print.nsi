@@ -1,16 +1,18 @@
 ; The Windows installer, made by scripts/windows:
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DSTAGE=<installed tree> -DOUTFILE=<setup.exe>
-;            -DICON=<.ico> -DFILELIST=<.nsh deleting the tree's files> -DSIZE_KB=<size>
-;            zeltis-print.nsi
-; 64-bit: the default 32-bit stub would not run where only 64-bit Windows programs run.
-Target amd64-unicode
+;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DSTAGE64=<x86-64 tree> -DSTAGE32=<i686 tree>
+;            -DOUTFILE=<setup.exe> -DICON=<.ico> -DFILELIST=<.nsh deleting both trees' files>
+;            -DSIZE64_KB=<size> -DSIZE32_KB=<size> zeltis-print.nsi
+; One installer for Windows 7 SP1 to 11 with both builds inside: the Qt 6 build for x86-64 on
+; 64-bit Windows 10 and 11, the Qt 5.15 build for i686 on Windows 7 SP1, 8 and 8.1 (32- or
+; 64-bit) and on 32-bit Windows 10. Its own stub is 32-bit, so that it starts everywhere.
+Target x86-unicode
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
 
-!ifndef VERSION | STAGE | OUTFILE | ICON | FILELIST | SIZE_KB
-!error "VERSION, STAGE, OUTFILE, ICON, FILELIST and SIZE_KB must be defined"
+!ifndef VERSION | STAGE64 | STAGE32 | OUTFILE | ICON | FILELIST | SIZE64_KB | SIZE32_KB
+!error "VERSION, STAGE64, STAGE32, OUTFILE, ICON, FILELIST, SIZE64_KB and SIZE32_KB must be defined"
 !endif
 
 !define NAME "ЗЕЛТИС - ПЕЧАТЬ"
@@ -18,8 +20,6 @@ ManifestDPIAware true
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\zeltis-print"
-InstallDirRegKey HKLM "Software\zeltis-print" "InstallDir"
 BrandingText "zeltis-print ${VERSION}"
 
 VIProductVersion "${VERSION}.0"
@@ -31,6 +31,7 @@ VIAddVersionKey /LANG=1049 "CompanyName" "zeltis-print"
 VIAddVersionKey /LANG=1049 "LegalCopyright" "zeltis-print"
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
 !include "x64.nsh"
 
 !define MUI_ICON "${ICON}"
@@ -46,22 +47,63 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "zeltis-print"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
 
+; The build this Windows gets: 64 (Qt 6, x86-64) or 32 (Qt 5.15, i686).
+Var Bits
+
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "Программа работает только в 64-разрядной Windows."
-        Abort
+    GetWinVer $0 Major
+    GetWinVer $1 Minor
+    GetWinVer $2 ServicePack
+    ; Windows 7 is 6.1, and with its first service pack the least that Qt 5.15 runs on:
+    ; 6.1 SP1 is 60101 here.
+    IntOp $3 $0 * 10000
+    IntOp $1 $1 * 100
+    IntOp $3 $3 + $1
+    IntOp $3 $3 + $2
+    ${If} $3 < 60101
+        MessageBox MB_ICONSTOP "Программе ${NAME} нужна Windows 7 с пакетом обновления 1 (SP1) \
+            или более новая Windows. На этом компьютере Windows старее: программа в ней работать \
+            не будет, установка отменена." /SD IDOK
+        SetErrorLevel 3
+        Quit
     ${EndIf}
-    SetRegView 64
+    ${If} ${RunningX64}
+    ${AndIf} $0 >= 10
+        StrCpy $Bits 64
+        SetRegView 64
+    ${Else}
+        StrCpy $Bits 32
+    ${EndIf}
+    ; A folder given with /D= stays; else where this build was installed before, else the
+    ; system's program folder for it (Program Files (x86) for the 32-bit build on 64-bit
+    ; Windows).
+    ${If} $INSTDIR == ""
+        ReadRegStr $INSTDIR HKLM "Software\zeltis-print" "InstallDir"
+    ${EndIf}
+    ${If} $INSTDIR == ""
+        ${If} $Bits == 64
+            StrCpy $INSTDIR "$PROGRAMFILES64\zeltis-print"
+        ${Else}
+            StrCpy $INSTDIR "$PROGRAMFILES\zeltis-print"
+        ${EndIf}
+    ${EndIf}
 FunctionEnd
 
 Function un.onInit
-    SetRegView 64
+    ; The 64-bit build's registry entries are in the 64-bit view; its Qt is Qt 6.
+    ${If} ${FileExists} "$INSTDIR\Qt6Core.dll"
+        SetRegView 64
+    ${EndIf}
 FunctionEnd
 
 Section "Программа" SecProgram
     SectionIn RO
     SetOutPath "$INSTDIR"
-    File /r "${STAGE}\*"
+    ${If} $Bits == 64
+        File /r "${STAGE64}\*"
+    ${Else}
+        File /r "${STAGE32}\*"
+    ${EndIf}
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; For every user: the program is installed for the whole machine.
@@ -80,13 +122,17 @@ Section "Программа" SecProgram
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ; In KiB, as Add/Remove Programs shows it.
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+    ${If} $Bits == 64
+        WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE64_KB}
+    ${Else}
+        WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE32_KB}
+    ${EndIf}
 SectionEnd
 
 Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${NAME}.lnk"
-    ; Only what the installer put there; a specimen the user kept in the folder stays.
+    ; Only what the installer may have put there; a specimen the user kept in the folder stays.
     !include "${FILELIST}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"

@@ -134,7 +134,7 @@ void TestPrint::tooManyLines()
 {
     SimPeer sim;
     TCommPortDriver port;
-    ListLines lines(QByteArrayList(255, QByteArray("x")));
+    ListLines lines = ListLines::repeated(255, "x");
     RecordingReporter reporter;
     const QString device = sim.devicePath();
     bool openDuringDialog = false;
@@ -262,7 +262,7 @@ void TestPrint::farEndHangsUp()
     // The register goes away in the middle of line 2 (bytes 1..19 are the count and line 1).
     SimPeer sim({.hangUpAfter = 25});
     TCommPortDriver port;
-    ListLines lines(QByteArrayList(254, QByteArray(18, 'W')));
+    ListLines lines = ListLines::repeated(254, QByteArray(18, 'W'));
     RecordingReporter reporter;
     const QString device = sim.devicePath();
     QCOMPARE(printing::printReceipt(port, device, lines, reporter), PrintOutcome::TransferFailed);

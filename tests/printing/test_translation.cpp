@@ -1,9 +1,8 @@
 // The register's character translation and the Windows-1251 table.
 #include "Cp1251.h"
 #include "Kodirowka.h"
+#include "QtCompat.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTest>
 
 using printing::kodirowka;

@@ -2,7 +2,11 @@
 
 #include "CommPortDriver.h"
 
+#include <QMetaType>
 #include <QString>
+
+// A column of the tests' data (Qt 6 needs no declaration; Qt 5 does).
+Q_DECLARE_METATYPE(OpenFailure::Kind)
 
 // What the serial tests expect of the system they run on, one implementation a system
 // (SerialSystem_linux.cpp, SerialSystem_win.cpp).

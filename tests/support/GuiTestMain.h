@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtGuiCompat.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -11,6 +13,7 @@
     {                                                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        qtcompat::scaleByScreen();                                                                 \
         QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                   \
         QApplication app(argc, argv);                                                              \
         TestObject tc;                                                                             \

@@ -20,6 +20,13 @@ public:
             bytes << cp1251::encode(line);
         return ListLines(bytes);
     }
+    static ListLines repeated(int count, const QByteArray &line)
+    {
+        QByteArrayList lines;
+        for (int i = 0; i < count; ++i)
+            lines << line;
+        return ListLines(lines);
+    }
     int count() override { return int(m_lines.size()); }
     QByteArray line(int index) override
     {

@@ -474,9 +474,11 @@ void TestFileMenu::ownDialogInRussian()
         QCOMPARE(details.value(name).value(2),
                  russian.toString(QFileInfo(path(name)).lastModified(), QLocale::ShortFormat));
     }
+    // Qt 5 names a file's type by its suffix, as Explorer does ("Файл chek"); the rest is
+    // Russian.
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     for (auto entry = details.cbegin(); entry != details.cend(); ++entry)
-        QVERIFY2(!entry.value().join('|').contains(latin),
+        QVERIFY2(!entry.value().join('|').remove(QStringLiteral("chek")).contains(latin),
                  qPrintable(entry.key() + QStringLiteral(": ") + entry.value().join('|')));
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cut.join(", ")));
     QVERIFY(allColumnsShown);
