@@ -16,8 +16,8 @@
 
 #include "CommPortDriver.h"
 #include "PrintCommand.h"
-#include "TransferLog.h"
 #include "QtGuiCompat.h"
+#include "TransferLog.h"
 
 #include <QMainWindow>
 #include <QMargins>
