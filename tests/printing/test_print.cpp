@@ -11,8 +11,6 @@
 
 using printing::PrintOutcome;
 
-Q_DECLARE_METATYPE(printing::PrintOutcome)
-
 namespace {
 
 const QStringList initialSpecimen = fixtures::initialSpecimenLines();

@@ -9,6 +9,7 @@
 #include "PrintCommand.h"
 #include "Recording.h"
 #include "SimPeer.h"
+#include "System.h"
 #include "TransferLog.h"
 
 #include <QTest>
@@ -188,13 +189,8 @@ void TestTransferLog::failures_data()
     QTest::addColumn<QString>("port"); // %sim: the simulated register's device
     QTest::addColumn<qint64>("hangUpAfter");
     QTest::addColumn<PrintOutcome>("outcome");
-#ifdef Q_OS_WIN
     QTest::newRow("a port that does not open")
-        << "COM250" << qint64(-1) << PrintOutcome::PortNotOpen;
-#else
-    QTest::newRow("a port that does not open")
-        << "/dev/zeltis-nothing-here" << qint64(-1) << PrintOutcome::PortNotOpen;
-#endif
+        << missingPortName() << qint64(-1) << PrintOutcome::PortNotOpen;
     // The register goes away in the middle of line 2 (bytes 1..19 are the count and line 1).
     QTest::newRow("the far end hangs up mid-receipt")
         << "%sim" << qint64(25) << PrintOutcome::TransferFailed;
@@ -210,7 +206,7 @@ void TestTransferLog::failures()
     SimPeer sim({.hangUpAfter = hangUpAfter});
     port.replace(QLatin1String("%sim"), sim.devicePath());
     TCommPortDriver driver;
-    ListLines specimen(QByteArrayList(254, QByteArray(18, 'W')));
+    ListLines specimen = ListLines::repeated(254, QByteArray(18, 'W'));
     RecordingReporter reporter;
     TransferLog log(
         [](const OpenFailure &failure, const QString &name) {

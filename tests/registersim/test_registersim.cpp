@@ -23,8 +23,6 @@ using registersim::RegisterProtocol;
 using Step = RegisterProtocol::Step;
 using printing::PrintOutcome;
 
-Q_DECLARE_METATYPE(printing::PrintOutcome)
-
 namespace printing {
 
 // Lets QCOMPARE name the outcomes in its failure messages.

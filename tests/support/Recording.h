@@ -4,9 +4,13 @@
 #include "PrintCommand.h"
 
 #include <QByteArrayList>
+#include <QMetaType>
 #include <QStringList>
 
 #include <functional>
+
+// For data tables of outcomes (Qt 5 needs it said).
+Q_DECLARE_METATYPE(printing::PrintOutcome)
 
 // The specimen as a plain list of lines, counting how far the print command read.
 class ListLines : public printing::SpecimenLines

@@ -17,3 +17,6 @@ bool isRoot();
 // Runs action with the rights of the user "nobody", as a user outside the dialout group would
 // have them, and is root again afterwards. False, with action not run, where that cannot be.
 bool runAsNobody(const std::function<void()> &action);
+
+// A port name that this system has no port for, typed as a user would.
+QString missingPortName();

@@ -9,6 +9,11 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString missingPortName()
+{
+    return QStringLiteral("/dev/zeltis-nothing-here");
+}
+
 bool isRoot()
 {
     return ::geteuid() == 0;

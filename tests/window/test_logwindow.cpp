@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
+#include "System.h"
 #include "TransferLog.h"
 #include "Unit1.h"
 #include "Unsavable.h"
@@ -213,11 +214,7 @@ void TestLogWindow::newestFirst()
 // Where the port did not open, the log gives the reason in the words of the status bar's tip.
 void TestLogWindow::failedOpenAsTheTooltipSays()
 {
-#ifdef Q_OS_WIN
-    const QString port = QStringLiteral("COM250");
-#else
-    const QString port = QStringLiteral("/dev/zeltis-no-such-port");
-#endif
+    const QString port = missingPortName();
     print(port);
     QCOMPARE(m_form->statusPanel(1), QStringLiteral("Ошибка подключения СОМ порта."));
     const QString tooltip = part<QLabel>("StatusBar1Panel1")->toolTip();
