@@ -34,6 +34,11 @@ inline QString tooManyLines()
 {
     return QStringLiteral("В чеке должно быть не более 254 строки !");
 }
+// After the line-limit dialog: the port is closed again and nothing went out.
+inline QString notSentTooManyLines()
+{
+    return QStringLiteral("Чек не отправлен: в нём больше 254 строк.");
+}
 inline QString sentWithoutWaiting()
 {
     return QStringLiteral("Чек направлен на печать без ожидания ответа ККМ.");

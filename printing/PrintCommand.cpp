@@ -219,7 +219,9 @@ PrintOutcome Transfer::run(const QString &portName)
         m_log.refused(m_count);
         m_reporter.showLineLimitError(text::tooManyLines());
         m_port.close();
-        return finish(PrintOutcome::TooManyLines, text::tooManyLines());
+        // «СОМ подключен.» stood through the dialog; left standing it reads as a print under way.
+        m_reporter.setStatusPanel(1, text::notSentTooManyLines());
+        return finish(PrintOutcome::TooManyLines, text::notSentTooManyLines());
     }
 
     if (!send(static_cast<std::uint8_t>(m_count), ByteRole::LineCount))

@@ -136,8 +136,10 @@ void TestPrint::tooManyLines()
     RecordingReporter reporter;
     const QString device = sim.devicePath();
     bool openDuringDialog = false;
+    QString statusDuringDialog;
     reporter.onDialog = [&] {
         openDuringDialog = port.isOpen();
+        statusDuringDialog = reporter.panels[1];
     };
 
     QCOMPARE(printing::printReceipt(port, device, lines, reporter), PrintOutcome::TooManyLines);
@@ -147,7 +149,8 @@ void TestPrint::tooManyLines()
     QVERIFY(portIsFree(device));
     QCOMPARE(lines.linesRead, 0);
     QCOMPARE(reporter.panels[0], device);
-    QCOMPARE(reporter.panels[1], printing::text::connected());
+    QCOMPARE(statusDuringDialog, printing::text::connected());
+    QCOMPARE(reporter.panels[1], QStringLiteral("Чек не отправлен: в нём больше 254 строк."));
     // Nothing reached the line: an empty receipt sent now is all the register sees.
     QVERIFY(portIsFree(device));
     TCommPortDriver probe;

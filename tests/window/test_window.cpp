@@ -462,12 +462,13 @@ void TestWindow::lineLimitDialog()
         QCOMPARE(box->text(), QStringLiteral("В чеке должно быть не более 254 строки !"));
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!portIsFree(sim.devicePath())); // still open while the dialog is up
+        QCOMPARE(panel(1), QStringLiteral("СОМ подключен."));
         box->button(QMessageBox::Ok)->click();
     });
     clickPrint();
     QVERIFY(seen);
     QVERIFY(portIsFree(sim.devicePath()));
-    QCOMPARE(panel(1), QStringLiteral("СОМ подключен."));
+    QCOMPARE(panel(1), QStringLiteral("Чек не отправлен: в нём больше 254 строк."));
     QTest::qWait(100);
     QCOMPARE(sim.bytes(), QByteArray());
 }
