@@ -167,10 +167,6 @@ private:
     QFileDialog *m_dialog;
 };
 
-} // namespace
-
-namespace filedialog {
-
 void prepare(QFileDialog *dialog)
 {
     // Only Qt's own dialog has the detail view; the desktop's dialog speaks for itself.
@@ -186,7 +182,7 @@ void prepare(QFileDialog *dialog)
 
 void openInStartFolder(QFileDialog *dialog)
 {
-    const QString folder = startFolder();
+    const QString folder = filedialog::startFolder();
     if (!folder.isEmpty())
         dialog->setDirectory(folder);
 }
@@ -213,6 +209,35 @@ void closeLeftoverPopups()
         if (QApplication::activePopupWidget() == popup)
             break;
     }
+}
+
+} // namespace
+
+namespace filedialog {
+
+QFileDialog *make(QWidget *parent, const QString &objectName, QFileDialog::AcceptMode mode,
+                  const QString &caption, const QString &filter)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setAcceptMode(mode);
+    // Qt's own dialog has a caption of itself; a dialog of the desktop has none.
+    dialog->setWindowTitle(caption);
+    dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
+    dialog->setNameFilter(filter);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite); // saving over a file asks nothing
+    dialog->setDefaultSuffix(QString());                  // the name as typed: no suffix is added
+    openInStartFolder(dialog);
+    prepare(dialog);
+    return dialog;
+}
+
+QString choose(QFileDialog *dialog, const QString &offered)
+{
+    offerName(dialog, offered);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    closeLeftoverPopups();
+    return chosen ? dialog->selectedFiles().constFirst() : QString();
 }
 
 } // namespace filedialog

@@ -1,24 +1,24 @@
 #pragma once
 
-class QFileDialog;
+#include <QFileDialog>
+
 class QString;
 
-// What the window adds to its file dialogs. Where the desktop offers a dialog of its own (GTK,
-// the desktop portal) Qt shows that one and these change nothing in it.
+// The program's file dialogs, for specimens and for the transfer log. Where the desktop offers
+// a dialog of its own (GTK, the desktop portal) Qt shows that one, and what is said below of
+// Qt's own dialog changes nothing in it.
 namespace filedialog {
 
-// For Qt's own dialog: sizes and dates in Russian, columns wide enough to read them, and a word
-// on a name too long for its folder, which Qt takes silently.
-void prepare(QFileDialog *dialog);
+// A new dialog: any name may be given (the file need not exist), saving over a file asks
+// nothing, the name is taken as typed with no suffix added, and it opens in the system's start
+// folder where the system has one. In Qt's own dialog: sizes and dates in Russian, columns wide
+// enough to read them, and a word on a name too long for its folder, which Qt takes silently.
+QFileDialog *make(QWidget *parent, const QString &objectName, QFileDialog::AcceptMode mode,
+                  const QString &caption, const QString &filter);
 
-// A new dialog opens in the system's start folder, where the system has one.
-void openInStartFolder(QFileDialog *dialog);
-
-// Offers name, the file chosen last, when the dialog opens.
-void offerName(QFileDialog *dialog, const QString &name);
-
-// Closes the popups that a closed dialog left open.
-void closeLeftoverPopups();
+// Runs the dialog with offered in it (the file chosen last, or a name to start from); the file
+// chosen, or empty where none was.
+QString choose(QFileDialog *dialog, const QString &offered);
 
 // The system's part, in FileDialogs_<system>.cpp: where a dialog opens before a file was
 // chosen, empty where Qt's own choice stands; why name is too long for folder, empty where it

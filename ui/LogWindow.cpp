@@ -228,27 +228,19 @@ void TransferLogWindow::showPrint(int newest)
 void TransferLogWindow::save()
 {
     if (!m_saveDialog) {
-        m_saveDialog = new QFileDialog(this);
-        m_saveDialog->setObjectName(QStringLiteral("LogSaveDialog"));
-        m_saveDialog->setWindowTitle(window::text::logSaveCaption());
-        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        m_saveDialog->setFileMode(QFileDialog::AnyFile);
-        m_saveDialog->setNameFilter(window::text::logFileFilter());
-        m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-        filedialog::prepare(m_saveDialog);
+        m_saveDialog =
+            filedialog::make(this, QStringLiteral("LogSaveDialog"), QFileDialog::AcceptSave,
+                             window::text::logSaveCaption(), window::text::logFileFilter());
     }
     const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
     const QString offered =
         m_lastSaveName.isEmpty()
             ? window::text::logFileName(when)
             : QFileInfo(m_lastSaveName).dir().filePath(window::text::logFileName(when));
-    filedialog::offerName(m_saveDialog, offered);
-    const bool chosen =
-        m_saveDialog->exec() == QDialog::Accepted && !m_saveDialog->selectedFiles().isEmpty();
-    filedialog::closeLeftoverPopups();
-    if (!chosen)
+    const QString chosen = filedialog::choose(m_saveDialog, offered);
+    if (chosen.isEmpty())
         return;
-    m_lastSaveName = m_saveDialog->selectedFiles().constFirst();
+    m_lastSaveName = chosen;
     const specimen::WriteResult saved =
         specimen::writeFile(m_lastSaveName, m_log.fileBytes(), specimen::NoSizeLimit);
     if (!saved.ok) {

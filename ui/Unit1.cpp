@@ -167,19 +167,11 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
 {
     // Made when first needed: a file dialog costs more to build than the rest of the window.
     if (!dialog) {
-        dialog = new QFileDialog(this);
-        dialog->setObjectName(QLatin1String(name));
-        dialog->setAcceptMode(QFileDialog::AcceptMode(acceptMode));
-        // Qt's own dialog has these captions of itself; a dialog of the desktop has none.
-        dialog->setWindowTitle(acceptMode == QFileDialog::AcceptSave
-                                   ? window::text::saveDialogCaption()
-                                   : window::text::openDialogCaption());
-        dialog->setFileMode(QFileDialog::AnyFile); // no check that the file exists
-        dialog->setNameFilter(window::text::fileFilter());
-        dialog->setOption(QFileDialog::DontConfirmOverwrite); // saving over a file asks nothing
-        dialog->setDefaultSuffix(QString()); // the name as typed: ".chek" is not added
-        filedialog::openInStartFolder(dialog);
-        filedialog::prepare(dialog);
+        const bool save = acceptMode == QFileDialog::AcceptSave;
+        dialog = filedialog::make(this, QLatin1String(name), QFileDialog::AcceptMode(acceptMode),
+                                  save ? window::text::saveDialogCaption()
+                                       : window::text::openDialogCaption(),
+                                  window::text::fileFilter());
     }
     return dialog;
 }
@@ -302,12 +294,10 @@ void TForm1::Memo1Change()
 
 bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
 {
-    filedialog::offerName(dialog, lastName);
-    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
-    filedialog::closeLeftoverPopups();
-    if (!chosen)
+    const QString chosen = filedialog::choose(dialog, lastName);
+    if (chosen.isEmpty())
         return false;
-    lastName = dialog->selectedFiles().constFirst();
+    lastName = chosen;
     return true;
 }
 

@@ -13,12 +13,15 @@
 #include "Unit1.h"
 #include "Unsavable.h"
 #include "WholeFiles.h"
+#include "WindowSystem.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -64,6 +67,7 @@ private slots:
     void copiesToTheClipboard();
     void savesUtf8Text();
     void savesAFullLog();
+    void firstSaveFolder();
     void failedSaveKeepsOldFile();
     void screenshot();
 
@@ -297,6 +301,38 @@ void TestLogWindow::savesAFullLog()
     QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
     QCOMPARE(dialogs.names(), QStringList{"LogSaveDialog"});
     QCOMPARE(readAll(file), expected);
+}
+
+// The log's first save opens where the specimens' dialogs open, whatever the working folder: on
+// Windows the Start-menu shortcut starts the program in its folder under Program Files, where a
+// user may not save. Once a log is saved, the next one is offered beside it.
+void TestLogWindow::firstSaveFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path())); // as the program's own folder
+    const QString qtsChoice = QFileDialog().directory().absolutePath();
+    SimPeer sim;
+    print(sim.devicePath());
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+    FileDialogSeen first;
+    answerFileDialog({}, &first);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY(first.seen);
+    QCOMPARE(first.folder, thisSystem::firstDialogFolder(qtsChoice));
+
+    const QString file = dir.filePath(QStringLiteral("chosen.txt"));
+    FileDialogSeen saved;
+    answerFileDialog(file, &saved);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(file));
+    FileDialogSeen next;
+    answerFileDialog({}, &next);
+    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    QCOMPARE(next.folder, dir.path());
 }
 
 // Where the save cannot replace the old file, it says why, and the old file stays whole.
