@@ -42,6 +42,16 @@ struct WriteResult
 // owner, group, mode, ACL and extended attributes, or the folder takes no new file, writes into
 // the file itself, with room reserved first and the old bytes put back if the write fails.
 inline constexpr qint64 NoSizeLimit = -1;
-WriteResult writeFile(const QString &path, const QByteArray &bytes, qint64 maxSize = MaxFileSize);
+WriteResult writeBytes(const QString &path, const QByteArray &bytes); // the system's part
+inline WriteResult writeFile(const QString &path, const QByteArray &bytes,
+                             qint64 maxSize = MaxFileSize)
+{
+    if (maxSize != NoSizeLimit && bytes.size() > maxSize) { // it would not load again
+        WriteResult result;
+        result.tooLarge = true;
+        return result;
+    }
+    return writeBytes(path, bytes);
+}
 
 } // namespace specimen

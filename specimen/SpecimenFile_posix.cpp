@@ -322,13 +322,9 @@ ReadResult readFile(const QString &path)
     return result;
 }
 
-WriteResult writeFile(const QString &path, const QByteArray &bytes, qint64 maxSize)
+WriteResult writeBytes(const QString &path, const QByteArray &bytes)
 {
     WriteResult result;
-    if (maxSize != NoSizeLimit && bytes.size() > maxSize) { // it would not load again
-        result.tooLarge = true;
-        return result;
-    }
     const FileSizeSignalIgnored fileSizeSignal;
     const QByteArray name = QFile::encodeName(path);
     struct stat st = {};

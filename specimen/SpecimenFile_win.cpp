@@ -67,13 +67,9 @@ ReadResult readFile(const QString &path)
 
 // QSaveFile writes beside the old file and replaces it only once the new one is complete; where
 // the folder takes no new file it fails and the old file stays as it was.
-WriteResult writeFile(const QString &path, const QByteArray &bytes, qint64 maxSize)
+WriteResult writeBytes(const QString &path, const QByteArray &bytes)
 {
     WriteResult result;
-    if (maxSize != NoSizeLimit && bytes.size() > maxSize) { // it would not load again
-        result.tooLarge = true;
-        return result;
-    }
     result.kind = kindOf(QFileInfo(path));
     if (result.kind != FileKind::Regular)
         return result;
