@@ -163,15 +163,7 @@ inline QString bytesHeading()
 {
     return QStringLiteral("Байты к ККМ (смещение hex: байты hex):");
 }
-inline QString countRow()
-{
-    return QStringLiteral("число строк");
-}
-inline QString endRow()
-{
-    return QStringLiteral("конец чека");
-}
-// What a byte is, in a failure's line.
+// What a byte is: in its row, and in a failure's line.
 inline QString countByte()
 {
     return QStringLiteral("число строк");

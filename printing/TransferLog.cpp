@@ -206,12 +206,12 @@ Row row(const PrintRecord &print, int index)
 {
     Row row;
     if (index == 0) {
-        row.text = text::journal::countRow();
+        row.text = text::journal::countByte();
         row.bytes = hex(print.bytes.front().value);
         return row;
     }
     if (index > int(print.lines.size())) {
-        row.text = text::journal::endRow();
+        row.text = text::journal::endByte();
         row.bytes = hex(EndMark);
         return row;
     }
