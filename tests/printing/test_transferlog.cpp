@@ -160,9 +160,13 @@ void TestTransferLog::logMatchesWire()
         QCOMPARE(line.reply, reply);
         if (reply == Reply::Answered)
             QCOMPARE(line.replyByte, std::uint8_t(0x06)); // what the simulated register says
+        // The register's delay runs from when it read the line's last byte, the log's from
+        // when the port had taken it, which on a busy machine (and under Wine) can be a few
+        // milliseconds later; the timeout runs from then, so it is there in full.
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(line.delay);
+        constexpr int HandOverMs = 20;
         QVERIFY2(waited.count() >= (reply == Reply::None ? TCommPortDriver::InputTimeoutMs
-                                                         : std::max(replyDelayMs, 0)),
+                                                         : std::max(replyDelayMs - HandOverMs, 0)),
                  qPrintable(QString::number(waited.count())));
     }
 

@@ -27,12 +27,18 @@ class ShownTexts : public QObject
 public:
     explicit ShownTexts(QLabel *label) : m_label(label) { label->installEventFilter(this); }
     QStringList texts;
+    QString painted; // the text of the last paint
+
+    // From now on, only what is painted after the text painted last.
+    void restart() { texts.clear(); }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != m_label->text()))
-            texts << m_label->text();
+        if (event->type() == QEvent::Paint && painted != m_label->text()) {
+            painted = m_label->text();
+            texts << painted;
+        }
         return false;
     }
 
@@ -155,9 +161,12 @@ void TestPrintEscape::progressTellsAboutEscape()
     QFETCH(QStringList, shown);
     SimPeer sim(answers ? registersim::Options{} : registersim::Options{.noReply = true});
     part<QComboBox>("ComboBox1")->setEditText(sim.devicePath());
-    part<TMemo>("Memo1")->setSpecimenText(QStringLiteral("1\n2\n"));
-    QCoreApplication::processEvents(); // «Чек редактируется...» shown before the print
     ShownTexts status(part<QLabel>("StatusBar1Panel1"));
+    part<TMemo>("Memo1")->setSpecimenText(QStringLiteral("1\n2\n"));
+    // «Чек редактируется...» painted before the print. On Windows a paint may take more than
+    // one pass of the event loop to come.
+    QTRY_COMPARE(status.painted, QStringLiteral("Чек редактируется..."));
+    status.restart();
     part<QPushButton>("Button1")->click();
     QCOMPARE(status.texts, shown);
 }
