@@ -88,6 +88,14 @@ private:
             qWarning("the log window was not shown");
         return log;
     }
+    // Presses «Сохранить журнал…» and answers its dialog with path (empty: cancels it).
+    FileDialogSeen saveLogAs(const QString &path)
+    {
+        FileDialogSeen seen;
+        answerFileDialog(path, &seen);
+        QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+        return seen;
+    }
     QString cell(int row, int column)
     {
         const QAbstractItemModel *model = part<QTableView>("LogLines")->model();
@@ -255,9 +263,7 @@ void TestLogWindow::savesUtf8Text()
     openLog();
     const QString file = dir.filePath(QStringLiteral("журнал.txt"));
     DialogLog dialogs;
-    FileDialogSeen seen;
-    answerFileDialog(file, &seen);
-    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    const FileDialogSeen seen = saveLogAs(file);
 
     QCOMPARE(dialogs.names(), QStringList{"LogSaveDialog"});
     QCOMPARE(seen.title, QStringLiteral("Сохранить журнал"));
@@ -296,9 +302,7 @@ void TestLogWindow::savesAFullLog()
     openLog();
     const QString file = dir.filePath(QStringLiteral("full.txt"));
     DialogLog dialogs;
-    FileDialogSeen seen;
-    answerFileDialog(file, &seen);
-    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    saveLogAs(file);
     QCOMPARE(dialogs.names(), QStringList{"LogSaveDialog"});
     QCOMPARE(readAll(file), expected);
 }
@@ -317,21 +321,15 @@ void TestLogWindow::firstSaveFolder()
     print(sim.devicePath());
     QVERIFY(sim.waitForReceipts(1));
     openLog();
-    FileDialogSeen first;
-    answerFileDialog({}, &first);
-    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    const FileDialogSeen first = saveLogAs(QString());
     QVERIFY(QDir::setCurrent(before));
     QVERIFY(first.seen);
     QCOMPARE(first.folder, thisSystem::firstDialogFolder(qtsChoice));
 
     const QString file = dir.filePath(QStringLiteral("chosen.txt"));
-    FileDialogSeen saved;
-    answerFileDialog(file, &saved);
-    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    saveLogAs(file);
     QVERIFY(QFileInfo::exists(file));
-    FileDialogSeen next;
-    answerFileDialog({}, &next);
-    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    const FileDialogSeen next = saveLogAs(QString());
     QCOMPARE(next.folder, dir.path());
 }
 
@@ -349,9 +347,7 @@ void TestLogWindow::failedSaveKeepsOldFile()
     QVERIFY(sim.waitForReceipts(1));
     openLog();
     DialogLog dialogs;
-    FileDialogSeen seen;
-    answerFileDialog(target.path(), &seen);
-    QTest::mouseClick(part<QPushButton>("LogSave"), Qt::LeftButton);
+    saveLogAs(target.path());
 
     QCOMPARE(dialogs.names(), (QStringList{"LogSaveDialog", "LogSaveErrorDialog"}));
     const ShownDialog error = dialogs.last();
