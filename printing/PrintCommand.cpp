@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 namespace printing {
 namespace {
@@ -76,6 +77,7 @@ private:
     std::deque<int> m_awaited; // once the waiting has ended: lines whose answers have not come
     Clock::time_point m_endedAt{};
     long long m_sentSinceEnded = 0;
+    std::optional<Clock::time_point> m_lastAnswerAt; // once the waiting has ended
 };
 
 bool Transfer::send(std::uint8_t value, ByteRole role, int line, std::uint8_t source)
@@ -138,7 +140,8 @@ bool Transfer::takeArrivedAnswers()
 {
     std::uint8_t reply = 0;
     while (!m_awaited.empty() && m_port.readByte(reply, 0)) {
-        m_log.replied(m_awaited.front(), reply, Clock::now());
+        m_lastAnswerAt = Clock::now();
+        m_log.replied(m_awaited.front(), reply, *m_lastAnswerAt);
         m_awaited.pop_front();
     }
     if (m_port.deviceFailed()) {
@@ -157,6 +160,18 @@ bool Transfer::takeLateAnswers()
     const Clock::time_point onWire =
         m_endedAt + std::chrono::duration_cast<Clock::duration>(m_sentSinceEnded * ByteOnWire);
     Clock::time_point deadline = std::max(Clock::now(), onWire) + LateGap;
+    // A register that answers is heard for a read timeout past its last answer, also one that
+    // came while the rest was still being sent.
+    const auto heard = [&](Clock::time_point at) {
+        const Clock::time_point next = at + milliseconds(TCommPortDriver::InputTimeoutMs);
+        if (next > deadline && !m_awaited.empty() && m_waiting != Waiting::LateAnswers) {
+            m_waiting = Waiting::LateAnswers;
+            showProgress(m_count);
+        }
+        deadline = std::max(deadline, next);
+    };
+    if (m_lastAnswerAt)
+        heard(*m_lastAnswerAt);
     while (!m_awaited.empty()) {
         const auto now = Clock::now();
         if (now >= deadline)
@@ -166,12 +181,7 @@ bool Transfer::takeLateAnswers()
             const auto at = Clock::now();
             m_log.replied(m_awaited.front(), reply, at);
             m_awaited.pop_front();
-            const Clock::time_point next = at + milliseconds(TCommPortDriver::InputTimeoutMs);
-            if (next > deadline && !m_awaited.empty() && m_waiting != Waiting::LateAnswers) {
-                m_waiting = Waiting::LateAnswers;
-                showProgress(m_count);
-            }
-            deadline = std::max(deadline, next);
+            heard(at);
             continue;
         }
         if (m_port.deviceFailed()) {

@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using printing::ByteRole;
 using printing::LineRecord;
 using printing::PrintOutcome;
@@ -57,6 +59,8 @@ public:
         if (m_pressed || lastProgress.first != m_atLine)
             return false;
         m_pressed = true;
+        if (onPress)
+            onPress();
         return true;
     }
     void progress(int line, int lines, printing::Waiting waiting) override
@@ -65,6 +69,7 @@ public:
         shown << printing::text::progress(line, lines, waiting);
     }
     QStringList shown;
+    std::function<void()> onPress;
 
 private:
     int m_atLine;
@@ -246,31 +251,59 @@ void TestTransferLog::failures()
 
 void TestTransferLog::escape_data()
 {
-    QTest::addColumn<int>("replyDelayMs"); // -1: the register never answers
+    QTest::addColumn<int>("answerGapMs"); // -1: the register never answers
     QTest::addColumn<QList<Reply>>("replies");
+    const QList<Reply> lateAnswers = {Reply::Answered, Reply::LateAnswered, Reply::LateAnswered,
+                                      Reply::LateAnswered};
     QTest::newRow("a register that never answers")
         << -1 << QList<Reply>{Reply::None, Reply::NotAwaited, Reply::NotAwaited, Reply::NotAwaited};
-    // It answers, only slowly: every answer that comes is read, none left in the port's queue.
-    QTest::newRow("a register that answers after 150 ms")
-        << 150
-        << QList<Reply>{Reply::Answered, Reply::LateAnswered, Reply::LateAnswered,
-                        Reply::LateAnswered};
+    // It answers line 1 at once and the rest only once the user has ended the waiting: every
+    // answer that comes then is read, none left in the port's queue. The answers are let go by
+    // the Escape itself, so that no clock decides on which side of it they fall.
+    QTest::newRow("a register that answers after the Escape") << 0 << lateAnswers;
+    // Each answer 300 ms after the one before: past the rest's wire time and the gap after it,
+    // but within a read timeout of the answer before, for as long as the register answers;
+    // the first of them comes while the rest is still being sent.
+    QTest::newRow("a register that goes on answering, slowly") << 300 << lateAnswers;
 }
 
 // The user ends the waiting at line 2: the register still gets the whole stream, well formed.
 void TestTransferLog::escape()
 {
-    QFETCH(int, replyDelayMs);
+    QFETCH(int, answerGapMs);
     QFETCH(QList<Reply>, replies);
-    SimPeer sim(replyDelayMs < 0 ? registersim::Options{.noReply = true}
-                                 : registersim::Options{.replyDelayMs = replyDelayMs});
+    SimPeer sim(registersim::Options{.noReply = answerGapMs < 0});
     TCommPortDriver port;
     const QStringList text = {"ИТОГ", "2", "ККМ С [\\  00123456  ", QString()};
     ListLines specimen = ListLines::fromText(text);
     EscapingReporter reporter(2);
     TransferLog log;
-    QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
-             PrintOutcome::PrintedWithoutWaiting);
+    std::thread answering;
+    if (answerGapMs >= 0) {
+        sim.holdReplies();
+        sim.releaseReply(1);
+        reporter.onPress = [&] {
+            answering = std::thread([&sim, answerGapMs, lines = int(text.size())] {
+                for (int line = 2; line <= lines; ++line) {
+                    if (line > 2)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(answerGapMs));
+                    sim.releaseReply(line);
+                }
+            });
+        };
+    }
+    if (answerGapMs > 0) {
+        // Line 4 is read once line 3 has gone: the answer to line 2 comes meanwhile.
+        specimen.onRead = [](int index) {
+            if (index == 3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        };
+    }
+    const PrintOutcome outcome =
+        printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log);
+    if (answering.joinable())
+        answering.join();
+    QCOMPARE(outcome, PrintOutcome::PrintedWithoutWaiting);
     QVERIFY(sim.waitForReceipts(1));
     QCOMPARE(
         sim.bytes().toHex(' '),
@@ -290,10 +323,15 @@ void TestTransferLog::escape()
     QCOMPARE(logged, replies);
     const QString notWaiting = printing::text::progressNotWaiting(3, 4);
     QVERIFY2(reporter.shown.contains(notWaiting), qPrintable(reporter.shown.join('\n')));
-    if (replyDelayMs < 0) {
+    if (answerGapMs < 0) {
         // Once line 1 went unanswered, the progress told about Escape.
         QVERIFY2(reporter.shown.contains(printing::text::progressUnanswered(1, 4)),
                  qPrintable(reporter.shown.join('\n')));
+    }
+    // Waiting on for a slow register's answers is told, so that the window does not look hung.
+    // (Whether answers let go at once come before the end mark is the machine's to decide.)
+    if (answerGapMs != 0) {
+        QCOMPARE(reporter.shown.contains(printing::text::progressLateReplies()), answerGapMs > 0);
     }
     QVERIFY(printing::journal::details(print).join('\n').contains(QStringLiteral("Esc")));
 }
