@@ -360,7 +360,7 @@ void TestLogWindow::failedSaveKeepsOldFile()
     QCOMPARE(part<QLabel>("LogNote")->text(), QString());
 }
 
-// The log window as the technician sees it, for the README: a print answered line by line,
+// The log window as the technician sees it, for the manual: a print answered line by line,
 // and one to a register that stopped answering.
 void TestLogWindow::screenshot()
 {
