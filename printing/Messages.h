@@ -90,6 +90,10 @@ inline QString answeredInTime()
 {
     return QStringLiteral("в срок: %1");
 }
+inline QString doubtfulCount()
+{
+    return QStringLiteral("(из них «?»: %1)");
+}
 inline QString answeredLate()
 {
     return QStringLiteral("поздно: %1");

@@ -155,6 +155,8 @@ QString answersText(const PrintRecord &print)
     const AnswerCounts counts = print.answers();
     const QString gap = QStringLiteral("  ");
     QString out = gap + text::journal::answeredInTime().arg(counts.inTime);
+    if (counts.doubtful > 0)
+        out += QLatin1Char(' ') + text::journal::doubtfulCount().arg(counts.doubtful);
     if (counts.late > 0)
         out += gap + text::journal::answeredLate().arg(counts.late);
     if (counts.notAwaited > 0)
@@ -173,6 +175,7 @@ AnswerCounts PrintRecord::answers() const
         switch (line.reply) {
         case LineRecord::Reply::Answered:
             ++counts.inTime;
+            counts.doubtful += line.doubtful ? 1 : 0;
             break;
         case LineRecord::Reply::LateAnswered:
             ++counts.late;

@@ -42,6 +42,7 @@ struct LineRecord
 struct AnswerCounts
 {
     int inTime = 0;     // within their wait
+    int doubtful = 0;   // of those, the ones that may be an earlier line's late answer
     int late = 0;       // once their wait was over
     int notAwaited = 0; // not waited for, and no answer came
     int none = 0;       // none within the read timeout, or the device went away

@@ -513,7 +513,9 @@ void TestTransferLog::credits()
     QCOMPARE(texts, shown);
     QCOMPARE(countsOf(print), counts);
     const QString details = printing::journal::details(print).join('\n');
-    QCOMPARE(details.contains(QStringLiteral("«?»")), shown.join(' ').contains('?'));
+    const bool doubt = shown.join(' ').contains('?');
+    QCOMPARE(details.contains(QStringLiteral("«?»")), doubt);
+    QCOMPARE(printing::journal::summary(print).contains(QStringLiteral("(из них «?»: 1)")), doubt);
     QCOMPARE(details.contains(QStringLiteral("Ожидание ответа")),
              replies.contains(Reply::NotAwaited));
 }
