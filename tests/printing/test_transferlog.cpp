@@ -151,13 +151,17 @@ void TestTransferLog::logMatchesWire_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("replyDelayMs"); // -1: the register never answers
     QTest::addColumn<Reply>("reply");
+    QTest::addColumn<int>("baud"); // the register's pace; 0: as fast as the pseudo-terminal
     QTest::newRow("initial specimen: capitals, a line cut to 18, empty lines")
-        << fixtures::initialSpecimenLines() << 0 << Reply::Answered;
+        << fixtures::initialSpecimenLines() << 0 << Reply::Answered << 0;
     QTest::newRow("a line of 22 characters, cut")
-        << QStringList{"ABCDEFGHIJKLMNOPQRSTUV"} << 0 << Reply::Answered;
-    QTest::newRow("only an empty line") << QStringList{QString()} << 0 << Reply::Answered;
-    QTest::newRow("answers 150 ms late") << QStringList{"1", "ИТОГ"} << 150 << Reply::Answered;
-    QTest::newRow("no answers") << QStringList{"ИТОГ", QString()} << -1 << Reply::None;
+        << QStringList{"ABCDEFGHIJKLMNOPQRSTUV"} << 0 << Reply::Answered << 0;
+    QTest::newRow("only an empty line") << QStringList{QString()} << 0 << Reply::Answered << 0;
+    QTest::newRow("answers 150 ms late") << QStringList{"1", "ИТОГ"} << 150 << Reply::Answered << 0;
+    QTest::newRow("no answers") << QStringList{"ИТОГ", QString()} << -1 << Reply::None << 0;
+    // An answer as soon as a real line allows is never taken for another line's.
+    QTest::newRow("a register at the pace of 19200 bit/s")
+        << fixtures::initialSpecimenLines() << 0 << Reply::Answered << 19200;
 }
 
 // Byte for byte and role for role what the register received, with the editor's letters, the
@@ -167,8 +171,10 @@ void TestTransferLog::logMatchesWire()
     QFETCH(QStringList, lines);
     QFETCH(int, replyDelayMs);
     QFETCH(Reply, reply);
-    SimPeer sim(replyDelayMs < 0 ? registersim::Options{.noReply = true}
-                                 : registersim::Options{.replyDelayMs = replyDelayMs});
+    QFETCH(int, baud);
+    SimPeer sim(replyDelayMs < 0
+                    ? registersim::Options{.noReply = true}
+                    : registersim::Options{.replyDelayMs = replyDelayMs, .baud = baud});
     TCommPortDriver port;
     ListLines specimen = ListLines::fromText(lines);
     RecordingReporter reporter;
@@ -197,6 +203,7 @@ void TestTransferLog::logMatchesWire()
             QCOMPARE(byte.value, printing::kodirowka(std::uint8_t(editor[c])));
         }
         QCOMPARE(line.reply, reply);
+        QVERIFY(!line.doubtful);
         if (reply == Reply::Answered)
             QCOMPARE(line.replyByte, std::uint8_t(0x06)); // what the simulated register says
         // The register's delay runs from when it read the line's last byte, the log's from
