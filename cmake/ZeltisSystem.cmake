@@ -13,9 +13,12 @@
 #   zeltis_on_system(VAR SYSTEM...)     VAR := TRUE when this is one of the SYSTEMs
 #   zeltis_no_code_for(WHAT)            notes that this system has no WHAT: the last branch of
 #                                       an if() that picks by system
-#   zeltis_system_check()               at the end of the top CMakeLists.txt: names the tests
-#                                       this system leaves out, and stops with every missing
-#                                       piece noted
+#   zeltis_runs_left_out(NAME...)       notes the ctest runs of shared test programs that this
+#                                       system leaves out (the other branch of an if() that
+#                                       adds them for some systems)
+#   zeltis_system_check()               at the end of the top CMakeLists.txt: names the test
+#                                       programs and runs this system leaves out, and stops
+#                                       with every missing piece noted
 
 if(WIN32)
     set(ZELTIS_SYSTEM win)
@@ -69,6 +72,10 @@ function(zeltis_no_code_for what)
         "${list_file}: the ${what}, a branch beside the win and linux ones")
 endfunction()
 
+function(zeltis_runs_left_out)
+    set_property(GLOBAL APPEND PROPERTY ZELTIS_RUNS_LEFT_OUT ${ARGN})
+endfunction()
+
 # Every target's sources, in DIR and the folders below it.
 function(zeltis_sources_below var dir)
     set(sources)
@@ -103,7 +110,13 @@ function(zeltis_system_check)
     if(left_out)
         list(SORT left_out)
         list(JOIN left_out "\n  " names)
-        message(STATUS "Tests that ${ZELTIS_SYSTEM} leaves out:\n  ${names}")
+        message(STATUS "Test programs that ${ZELTIS_SYSTEM} leaves out:\n  ${names}")
+    endif()
+    get_property(runs GLOBAL PROPERTY ZELTIS_RUNS_LEFT_OUT)
+    if(runs)
+        list(SORT runs)
+        list(JOIN runs "\n  " names)
+        message(STATUS "Runs of the shared test programs that ${ZELTIS_SYSTEM} leaves out:\n  ${names}")
     endif()
 
     get_property(missing GLOBAL PROPERTY ZELTIS_MISSING)
