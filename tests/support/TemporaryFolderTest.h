@@ -11,7 +11,8 @@ class TemporaryFolderTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+protected slots:
+    // A test class with an init() of its own calls this one first.
     void init();
 
 protected:
