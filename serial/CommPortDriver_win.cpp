@@ -77,11 +77,15 @@ OpenFailure::Kind failureKind(DWORD error, bool comPort)
 QString transferMessage(DWORD error)
 {
     switch (error) {
+    case ERROR_NOT_READY: // Wine's word for a hung-up terminal (EIO)
+    case ERROR_OPERATION_ABORTED:
+        return serial::text::hungUp();
     case ERROR_DEVICE_REMOVED:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_BAD_COMMAND:
     case ERROR_FILE_NOT_FOUND:
+    case ERROR_ACCESS_DENIED: // a pulled USB adapter's handle, on some drivers
         return serial::text::deviceRemoved();
     case ERROR_GEN_FAILURE:
     case ERROR_IO_DEVICE:
@@ -244,7 +248,6 @@ bool TCommPortDriver::sendByte(std::uint8_t byte)
     if (!isOpen() || m_deviceFailed)
         return false;
     DWORD written = 0;
-    ++m_systemWaits;
     if (!WriteFile(d->handle, &byte, 1, &written, nullptr))
         return lineGone(transferMessage(GetLastError()));
     if (written == 1) {
