@@ -513,11 +513,15 @@ bool TCommPortDriver::drain()
         const auto spent = std::chrono::steady_clock::now() - start;
         if (spent >= limit) {
             m_transferError = serial::text::notDrained(queued, int(limit.count()));
+            // Given up: dropped, so that neither the close nor the kernel's close waits for it.
+            ::tcflush(fd, TCOFLUSH);
+            m_drained = true;
             return false;
         }
         const auto left = std::chrono::duration_cast<microseconds>(limit - spent);
         ++m_systemWaits;
-        std::this_thread::sleep_for(std::clamp(queued * ByteOnWire, microseconds(500), left));
+        std::this_thread::sleep_for(
+            std::min(std::max(queued * ByteOnWire, microseconds(500)), left));
         if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
             return lineGone(goneReason(fd, errno));
     }

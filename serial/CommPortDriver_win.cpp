@@ -318,11 +318,15 @@ bool TCommPortDriver::drain()
         const auto spent = steady_clock::now() - start;
         if (spent >= limit) {
             m_transferError = serial::text::notDrained(int(status.cbOutQue), int(limit.count()));
+            // Given up: dropped, so that the close does not wait for it.
+            PurgeComm(d->handle, PURGE_TXCLEAR | PURGE_TXABORT);
+            m_drained = true;
             return false;
         }
         ++m_systemWaits;
-        std::this_thread::sleep_for(std::clamp(status.cbOutQue * byteOnWire, microseconds(500),
-                                               duration_cast<microseconds>(limit - spent)));
+        std::this_thread::sleep_for(
+            std::min(std::max(status.cbOutQue * byteOnWire, microseconds(500)),
+                     duration_cast<microseconds>(limit - spent)));
         if (!ClearCommError(d->handle, &errors, &status))
             return lineGone(transferMessage(GetLastError()));
     }
