@@ -64,7 +64,8 @@ private:
 class QuietReporter : public printing::PrintReporter
 {
 public:
-    void setStatusPanel(int, const QString &) override {}
+    void showPort(const QString &) override {}
+    void showMessage(const QString &) override {}
     void showLineLimitError(const QString &) override {}
     void progress(int, int, printing::Waiting) override {}
 };

@@ -17,7 +17,8 @@ public:
 class Quiet final : public printing::PrintReporter
 {
 public:
-    void setStatusPanel(int, const QString &) override {}
+    void showPort(const QString &) override {}
+    void showMessage(const QString &) override {}
     void showLineLimitError(const QString &) override {}
     void progress(int, int, printing::Waiting) override {}
 };

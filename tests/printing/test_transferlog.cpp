@@ -227,7 +227,7 @@ void TestTransferLog::logMatchesWire()
     QVERIFY(!print.settings.hardwareFlow && !print.settings.softwareFlow);
     QVERIFY(print.finished);
     QCOMPARE(print.outcome, outcome);
-    QCOMPARE(print.status, reporter.panels[1]);
+    QCOMPARE(print.status, reporter.message);
     QCOMPARE(print.answers().none, reply == Reply::None ? lines.size() : 0);
     QVERIFY(print.finishedAt >= print.startedAt);
     // The text form shows the same bytes.
@@ -267,7 +267,7 @@ void TestTransferLog::failures()
 
     const PrintRecord &print = log.print(0);
     QCOMPARE(print.outcome, outcome);
-    QCOMPARE(print.status, reporter.panels[1]);
+    QCOMPARE(print.status, reporter.message);
     const QString details = printing::journal::details(print).join(QLatin1Char('\n'));
     if (outcome == PrintOutcome::PortNotOpen) {
         QVERIFY(!print.opened);
@@ -358,8 +358,7 @@ void TestTransferLog::escape()
                             "00 FF")
             .toHex(' '));
     QVERIFY(sim.errors().isEmpty());
-    QCOMPARE(reporter.panels[1],
-             QStringLiteral("Чек направлен на печать без ожидания ответа ККМ."));
+    QCOMPARE(reporter.message, QStringLiteral("Чек направлен на печать без ожидания ответа ККМ."));
     QVERIFY(!port.isOpen());
 
     const PrintRecord &print = log.print(0);
@@ -560,7 +559,7 @@ void TestTransferLog::userTextInSummary()
     const QString summary = printing::journal::summary(print);
     const QString lines =
         link ? QStringLiteral("  строк: 1  в срок: 1  «") : QStringLiteral("  строк: 0  «");
-    QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.panels[1] +
+    QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.message +
                               QStringLiteral("»  ")),
              qPrintable(summary));
     QVERIFY2(summary.endsWith(QStringLiteral(" с")), qPrintable(summary));

@@ -50,10 +50,15 @@ private:
 class RecordingReporter : public printing::PrintReporter
 {
 public:
-    void setStatusPanel(int panel, const QString &text) override
+    void showPort(const QString &name) override
     {
-        panels[panel] = text;
-        history << QStringLiteral("%1:%2").arg(panel).arg(text);
+        port = name;
+        history << QStringLiteral("port:") + name;
+    }
+    void showMessage(const QString &text) override
+    {
+        message = text;
+        history << QStringLiteral("message:") + text;
     }
     void showLineLimitError(const QString &text) override
     {
@@ -69,7 +74,8 @@ public:
             onProgress(line, lines);
     }
 
-    QString panels[2];
+    QString port;
+    QString message;
     QStringList history;
     QStringList dialogs;
     std::pair<int, int> lastProgress{0, 0};
