@@ -56,7 +56,7 @@ QString specimenTextOf(const QString &path, const QByteArray &bytes, QWidget *pa
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_log(openFailureHint, window::text::systemReasonInRussian)
+      m_log(openFailureHint, systemReasonInRussian)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window::text::caption());
