@@ -7,6 +7,7 @@
 #include "BenchReceipt.h"
 #include "CommPortDriver.h"
 #include "HolderCheck.h"
+#include "LineList.h"
 #include "PrintCommand.h"
 #include "ThreadCpu.h"
 #include "TransferLog.h"
@@ -50,17 +51,6 @@ QString num(double value, int decimals)
     return QString::number(value, 'f', decimals); // C locale whatever the user's is
 }
 
-class Specimen : public printing::SpecimenLines
-{
-public:
-    explicit Specimen(const QByteArrayList &lines) : m_lines(lines) {}
-    int count() override { return int(m_lines.size()); }
-    QByteArray line(int index) override { return m_lines.at(index); }
-
-private:
-    const QByteArrayList &m_lines;
-};
-
 class QuietReporter : public printing::PrintReporter
 {
 public:
@@ -85,7 +75,7 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
     Register reg(options);
 
     TCommPortDriver port;
-    Specimen specimen(lines);
+    printing::LineList specimen(lines);
     QuietReporter reporter;
     static printing::TransferLog log; // always on, as in the program
     const double cpuBefore = bench::threadCpuSeconds();

@@ -281,8 +281,13 @@ bool TForm1::endWaiting()
 
 void TForm1::Button1Click()
 {
-    const PrintInProgress busy(m_printing);
     TMemo::Lines lines(*Memo1);
+    printLines(lines);
+}
+
+void TForm1::printLines(printing::SpecimenLines &lines)
+{
+    const PrintInProgress busy(m_printing);
     const auto outcome =
         printing::printReceipt(CommPortDriver1, ComboBox1->currentText(), lines, *this, &m_log);
     setMessageHint(

@@ -83,6 +83,9 @@ private:
     void fitToFrame();
     QMargins frame() const;
     void placeOnScreen();
+    // Holds the window's input, prints the lines to the port in the port field and shows the
+    // outcome: the print button's command, and any other that prints.
+    void printLines(printing::SpecimenLines &lines);
     bool runFileDialog(QFileDialog *dialog, QString &lastName);
     void showFileError(const QString &message);
 
