@@ -223,6 +223,9 @@ PrintOutcome Transfer::run(const QString &portName)
         return finish(PrintOutcome::PortNotOpen, text::connectFailed());
     }
     m_log.opened(m_port.device(), m_port.settings());
+    if (const OpenFailure &look = m_port.lastOpenFailure();
+        look.unseenProcesses || look.othersHidden)
+        m_log.holdersUnseen(look.unseenProcesses, look.othersHidden);
 
     m_count = m_lines.count();
     if (m_count > MaxLines) {

@@ -169,6 +169,10 @@ QStringList details(const PrintRecord &print)
     if (print.opened) {
         out << text::journal::portOpened().arg(print.portName, print.device)
             << settingsText(print.settings);
+        if (print.othersHidden)
+            out << text::journal::othersHidden();
+        else if (print.unseenProcesses > 0)
+            out << text::journal::othersUnseen().arg(print.unseenProcesses);
     } else {
         out << text::journal::portNotOpened().arg(print.portName, print.device, print.openFailure);
     }
@@ -349,6 +353,12 @@ void TransferLog::openFailed(const QString &device, const OpenFailure &failure)
     print.device = device;
     print.openFailure =
         m_openFailureText ? m_openFailureText(failure, print.portName) : failure.reason;
+}
+
+void TransferLog::holdersUnseen(int unseen, bool hidden)
+{
+    current().unseenProcesses = unseen;
+    current().othersHidden = hidden;
 }
 
 void TransferLog::refused(int lines)

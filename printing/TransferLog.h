@@ -42,6 +42,8 @@ struct PrintRecord
     QString device;   // the system's name of what was opened, or tried
     bool opened = false;
     PortSettings settings;
+    int unseenProcesses = 0;     // not looked at for holding the port: their files are not ours
+    bool othersHidden = false;   // other users' processes hidden altogether
     QString openFailure;         // why it did not open, in the words the window shows
     int refusedLines = 0;        // a specimen of too many lines: how many it had
     std::vector<SentByte> bytes; // every byte the port took, in order
@@ -114,6 +116,7 @@ public:
                  Clock::time_point at) override;
     void opened(const QString &device, const PortSettings &settings) override;
     void openFailed(const QString &device, const OpenFailure &failure) override;
+    void holdersUnseen(int unseen, bool hidden) override;
     void refused(int lines) override;
     void sent(const SentByte &byte, Clock::time_point at) override;
     void sendFailed(const SentByte &byte, const QString &reason, Clock::time_point at) override;

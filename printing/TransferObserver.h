@@ -43,6 +43,10 @@ public:
                          Clock::time_point at) = 0;
     virtual void opened(const QString &device, const PortSettings &settings) = 0;
     virtual void openFailed(const QString &device, const OpenFailure &failure) = 0;
+    // After opened: no other program was found at the port, but not every process could be
+    // looked at: unseen ones whose open files are not ours to see, or, hidden, every other
+    // user's, which the system does not show at all.
+    virtual void holdersUnseen(int /*unseen*/, bool /*hidden*/) {}
     virtual void refused(int lines) = 0; // more lines than the register takes; nothing sent
     virtual void sent(const SentByte &byte, Clock::time_point at) = 0;
     // Not taken: the transfer ends here. An empty reason: it ran out of time.

@@ -242,6 +242,13 @@ inline QString holderHiddenLinux(const QString &device)
                           "команда: sudo fuser -v %1")
         .arg(device);
 }
+inline QString holderInvisibleLinux(const QString &device)
+{
+    return QStringLiteral("Какая это программа, узнать не удалось: система скрывает процессы "
+                          "других пользователей (/proc смонтирован с hidepid). Программу "
+                          "покажет команда: sudo fuser -v %1")
+        .arg(device);
+}
 inline QString holderHiddenFromRootLinux()
 {
     return QStringLiteral("Какая это программа, узнать не удалось: открытые файлы некоторых "
