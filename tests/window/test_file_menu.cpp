@@ -483,7 +483,8 @@ void TestFileMenu::pickedFileIsTheOneUsed()
     const QString picked = path(name);
     const QByteArray pickedBytes("\xD1\xCF\xC0\xD1\xC8\xC1\xCE\r\n"); // СПАСИБО
     if (!writeAll(picked, pickedBytes)) {
-        QVERIFY(name == QStringLiteral("ab.chek"));
+        // Windows names hold no control characters; a plain name must be written anywhere.
+        QVERIFY2(name != QStringLiteral("ab.chek"), "the plain name could not be written");
         QSKIP("this system's file names cannot hold a line break or a tab");
     }
     const QByteArray twinBytes("\xC8\xD2\xCE\xC3\r\n"); // ИТОГ
