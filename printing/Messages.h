@@ -122,6 +122,19 @@ inline QString settingsUnknown()
 {
     return QStringLiteral("Линия: система не сообщила настроек порта");
 }
+// The port opened with no other program found at it, where the look could not see everyone.
+inline QString othersHidden()
+{
+    return QStringLiteral("Другие программы у порта: процессы других пользователей система "
+                          "скрывает (/proc смонтирован с hidepid), и держит ли порт открытым "
+                          "одна из них, узнать не удалось");
+}
+inline QString othersUnseen()
+{
+    return QStringLiteral("Другие программы у порта: открытые файлы процессов других "
+                          "пользователей (%1) видны только администратору, и держит ли порт "
+                          "открытым одна из них, узнать не удалось");
+}
 inline QString parity(int kind) // PortSettings::Parity
 {
     static const char16_t *const names[] = {u"без контроля чётности", u"чётность: чётная",

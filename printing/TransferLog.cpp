@@ -229,6 +229,10 @@ QStringList details(const PrintRecord &print)
     if (print.opened) {
         out << text::journal::portOpened().arg(print.portName, print.device)
             << settingsText(print.settings) << describePort(print.port);
+        if (print.othersHidden)
+            out << text::journal::othersHidden();
+        else if (print.unseenProcesses > 0)
+            out << text::journal::othersUnseen().arg(print.unseenProcesses);
     } else {
         out << text::journal::portNotOpened().arg(print.portName, print.device, print.openFailure);
     }
@@ -430,6 +434,12 @@ void TransferLog::openFailed(const QString &device, const OpenFailure &failure)
 void TransferLog::described(const PortDescription &port)
 {
     current().port = port;
+}
+
+void TransferLog::holdersUnseen(int unseen, bool hidden)
+{
+    current().unseenProcesses = unseen;
+    current().othersHidden = hidden;
 }
 
 void TransferLog::refused(int lines)

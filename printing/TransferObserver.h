@@ -45,6 +45,10 @@ public:
     virtual void openFailed(const QString &device, const OpenFailure &failure) = 0;
     // What the system told of the opened port's device, right after opened().
     virtual void described(const PortDescription &) {}
+    // After opened: no other program was found at the port, but not every process could be
+    // looked at: unseen ones whose open files are not ours to see, or, hidden, every other
+    // user's, which the system does not show at all.
+    virtual void holdersUnseen(int /*unseen*/, bool /*hidden*/) {}
     virtual void refused(int lines) = 0; // more lines than the register takes; nothing sent
     virtual void sent(const SentByte &byte, Clock::time_point at) = 0;
     // Not taken: the transfer ends here. An empty reason: it ran out of time.

@@ -33,6 +33,7 @@ struct OpenFailure
     qint64 holderPid = 0;           // the process that holds the port, where it is known
     QList<PortHolder> holders = {}; // every other process found with the port open
     int unseenProcesses = 0;        // processes whose open files we were not allowed to look at
+    bool othersHidden = false;      // the system hides other users' processes altogether (hidepid)
 };
 
 // The line settings that a port holds, as read back from the system after they were applied.
@@ -104,7 +105,8 @@ public:
     // noticed at once, not polled until a timeout.
     int systemWaits() const { return m_systemWaits; }
 
-    // Why the last open failed; kind None after a successful one.
+    // Why the last open failed; kind None after a successful one, where unseenProcesses and
+    // othersHidden still tell how far the look for other programs at the port could go.
     const OpenFailure &lastOpenFailure() const { return m_openFailure; }
     // The system's reason for the last failed open, empty after a successful one.
     QString lastOpenError() const { return m_openFailure.reason; }

@@ -247,6 +247,8 @@ bool TCommPortDriver::openDevice(const QString &location)
         m_openFailure = device.failure;
         return false;
     }
+    m_openFailure.unseenProcesses = device.failure.unseenProcesses;
+    m_openFailure.othersHidden = device.failure.othersHidden;
 
     auto p = std::make_unique<Private>();
     QSerialPort *port = &p->port;

@@ -294,7 +294,7 @@ void TForm1::Memo1Change()
 
 bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
 {
-    const QString chosen = filedialog::choose(dialog, lastName);
+    const QString chosen = filedialog::choose(dialog, lastName, &m_lastFolder);
     if (chosen.isEmpty())
         return false;
     lastName = chosen;

@@ -107,6 +107,7 @@ private:
     QFileDialog *SaveDialog1 = nullptr;
     QString m_lastOpenName = QStringLiteral("*.chek"); // offered when the dialog opens again
     QString m_lastSaveName = QStringLiteral("*.chek");
+    QString m_lastFolder; // where a file was last chosen: both dialogs open there
     TCommPortDriver CommPortDriver1;
     printing::TransferLog m_log;
     TransferLogWindow *m_logWindow = nullptr; // made when first opened

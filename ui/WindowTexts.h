@@ -242,6 +242,13 @@ inline QString holderHiddenLinux(const QString &device)
                           "команда: sudo fuser -v %1")
         .arg(device);
 }
+inline QString holderInvisibleLinux(const QString &device)
+{
+    return QStringLiteral("Какая это программа, узнать не удалось: система скрывает процессы "
+                          "других пользователей (/proc смонтирован с hidepid). Программу "
+                          "покажет команда: sudo fuser -v %1")
+        .arg(device);
+}
 inline QString holderHiddenFromRootLinux()
 {
     return QStringLiteral("Какая это программа, узнать не удалось: открытые файлы некоторых "
@@ -491,6 +498,23 @@ inline QString tooLargeToSave(const QString &path, qint64 limitKiB)
                           "может быть больше. Сократите образец.")
         .arg(path, QString::number(limitKiB));
 }
+// A file picked in a file dialog's list, where the dialog named another file instead.
+inline QString otherFileNotLoaded(const QString &picked, const QString &named)
+{
+    return QStringLiteral("Файл не загружен: в списке выбран %1, а окно выбора назвало другой "
+                          "файл, %2. Ничего не прочитано. Переименуйте выбранный файл так, "
+                          "чтобы в имени не было переводов строки и других управляющих знаков, "
+                          "и выберите его снова.")
+        .arg(picked, named);
+}
+inline QString otherFileNotSaved(const QString &picked, const QString &named)
+{
+    return QStringLiteral("Файл не сохранен: в списке выбран %1, а окно выбора назвало другой "
+                          "файл, %2. Ничего не записано. Введите другое имя или переименуйте "
+                          "выбранный файл так, чтобы в имени не было переводов строки и других "
+                          "управляющих знаков.")
+        .arg(picked, named);
+}
 inline QString readFailed(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не удалось прочитать файл %1:\n%2").arg(path, reason);
@@ -569,7 +593,7 @@ inline QString logFileName(const QString &when)
 }
 inline QString logSaved(const QString &path)
 {
-    return QStringLiteral("Журнал сохранён: %1").arg(path);
+    return QStringLiteral("Журнал сохранен: %1").arg(path);
 }
 inline QString logCopied()
 {

@@ -283,7 +283,7 @@ void TestLogWindow::savesUtf8Text()
     QVERIFY(text.contains(QStringLiteral("Чек направлен на печать.")));
     QCOMPARE(hexRowBytes(text).toHex(' '), sim.bytes().toHex(' '));
     QCOMPARE(part<QLabel>("LogNote")->text(),
-             QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
+             QStringLiteral("Журнал сохранен: ") + QDir::toNativeSeparators(file));
 }
 
 // A log of as many full prints as it keeps, near a specimen file's size limit (which is not
