@@ -303,6 +303,8 @@ PrintOutcome Transfer::run(const QString &portName)
         m_log.drainFailed(m_port.lastTransferError(), Clock::now());
         return fail();
     }
+    if (!m_port.drainDoubt().isEmpty())
+        m_log.drainDoubtful(m_port.drainDoubt());
     m_reporter.setStatusPanel(1, status);
     m_port.close();
     return finish(outcome, status);

@@ -208,8 +208,8 @@ std::size_t PrintRecord::footprint() const
     return sizeof(PrintRecord) + bytes.capacity() * sizeof(SentByte) +
            lines.capacity() * sizeof(LineRecord) + chars(portName) + chars(device) +
            chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(drainFailure) +
-           chars(status) + chars(port.driver) + chars(port.busName) + chars(port.maker) +
-           chars(port.product) + chars(port.serialNumber);
+           chars(drainDoubt) + chars(status) + chars(port.driver) + chars(port.busName) +
+           chars(port.maker) + chars(port.product) + chars(port.serialNumber);
 }
 
 namespace journal {
@@ -267,6 +267,10 @@ QStringList details(const PrintRecord &print)
         out << text::journal::doubtfulAnswers(doubtful.size() > 1).arg(lineList(doubtful));
     if (!print.drainFailure.isEmpty())
         out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
+    if (!print.drainDoubt.isEmpty())
+        out << QStringLiteral("Чек передан порту целиком, но линия сразу оборвалась (%1): ушёл "
+                              "ли в неё конец чека, узнать не удалось.")
+                   .arg(print.drainDoubt);
     out << (print.finished ? text::journal::outcome().arg(print.status, secs(print.seconds()))
                            : text::journal::unfinished());
     return out;
@@ -557,6 +561,11 @@ void TransferLog::waitingEnded(int number, Clock::time_point at)
         l->reply = LineRecord::Reply::NotAwaited;
         l->delay = at - l->lastByteAt;
     }
+}
+
+void TransferLog::drainDoubtful(const QString &reason)
+{
+    current().drainDoubt = this->reason(reason);
 }
 
 void TransferLog::drainFailed(const QString &reason, Clock::time_point)

@@ -70,6 +70,7 @@ struct PrintRecord
     int readFailedLine = 0;
     QString readFailure;
     QString drainFailure;   // what was sent did not leave the port before its close
+    QString drainDoubt;     // the line went at the end: whether all of it left is not known
     int waitingEndedAt = 0; // the line whose waiting the user ended; 0: none
     Clock::time_point waitingEndedTime{};
     bool finished = false;
@@ -149,6 +150,7 @@ public:
     void readFailed(int line, const QString &reason, Clock::time_point at) override;
     void waitingEnded(int line, Clock::time_point at) override;
     void drainFailed(const QString &reason, Clock::time_point at) override;
+    void drainDoubtful(const QString &reason) override;
     void finished(PrintOutcome outcome, const QString &status, Clock::time_point at) override;
 
 signals:

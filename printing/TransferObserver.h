@@ -62,6 +62,8 @@ public:
     // The user ended the waiting for this line's answer; the rest goes out without waiting.
     virtual void waitingEnded(int line, Clock::time_point at) = 0;
     // What was sent did not leave the port before its close: the transfer ends here.
+    // Everything was handed on, but the line went before it could be told that it left.
+    virtual void drainDoubtful(const QString &) {}
     virtual void drainFailed(const QString &, Clock::time_point) {}
     virtual void finished(PrintOutcome outcome, const QString &status, Clock::time_point at) = 0;
 };
