@@ -131,9 +131,12 @@ inline QString othersHidden()
 }
 inline QString othersUnseen()
 {
-    return QStringLiteral("Другие программы у порта: открытые файлы процессов других "
-                          "пользователей (%1) видны только администратору, и держит ли порт "
-                          "открытым одна из них, узнать не удалось");
+    // Root may be refused some processes too (another user namespace): no "only the
+    // administrator" here.
+    return QStringLiteral("Другие программы у порта: открытые файлы части процессов (%1) "
+                          "программе не видны (без прав администратора — всех процессов других "
+                          "пользователей), и держит ли порт открытым один из них, узнать не "
+                          "удалось");
 }
 inline QString parity(int kind) // PortSettings::Parity
 {

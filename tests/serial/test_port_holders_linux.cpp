@@ -322,8 +322,7 @@ void TestPortHolders::printWithProcessesUnseen_data()
                                << "Другие программы у порта: процессы других пользователей "
                                   "система скрывает (/proc смонтирован с hidepid)";
     QTest::newRow("hidepid=0") << "hidepid=0"
-                               << "Другие программы у порта: открытые файлы процессов других "
-                                  "пользователей (";
+                               << "Другие программы у порта: открытые файлы части процессов (";
 }
 
 // Where nobody was seen at the port, but other users' processes could not be looked at, the
