@@ -102,6 +102,7 @@ private slots:
     void drainBeforeRestore_data();
     void drainBeforeRestore();
     void latencyTimerDuringPrint();
+    void compareAdapters();
 
 private:
     // A fresh register at the far end of the device; the old one is read until it is let go.
@@ -137,6 +138,11 @@ void TestRealDrivers::initTestCase()
             return missing(QStringLiteral("%1 is not installed").arg(QLatin1String(tool)));
     }
     QVERIFY(m_dir.isValid());
+    // The guest's console, the logs, the traces, for a look afterwards.
+    if (qEnvironmentVariableIntValue("ZELTIS_RIG_KEEP") == 1) {
+        m_dir.setAutoRemove(false);
+        qInfo().noquote() << "the rig's files are kept in" << m_dir.path();
+    }
 
     const QString guestDir = m_dir.filePath(QStringLiteral("guest"));
     QProcess make;
@@ -432,6 +438,42 @@ void TestRealDrivers::latencyTimerDuringPrint()
     QVERIFY(far->waitForReceipts(1, 60000));
     QEXPECT_FAIL("", "serial-gone: the adapter is not yet put in low-latency mode", Continue);
     QCOMPARE(said(output, QStringLiteral("during")), QStringLiteral("1"));
+}
+
+// The technician's comparison: print-bench --device given both ports, one command. Its figures
+// go to the test's output; they are QEMU's, whose line has no pace of its own, unless the
+// register paces it (ZELTIS_RIG_BENCH_BAUD=19200). ZELTIS_RIG_BENCH_RUNS sets the prints a port.
+void TestRealDrivers::compareAdapters()
+{
+    const int runs = qEnvironmentVariableIsSet("ZELTIS_RIG_BENCH_RUNS")
+                         ? qEnvironmentVariableIntValue("ZELTIS_RIG_BENCH_RUNS")
+                         : 2;
+    QVERIFY(runs >= 1);
+    registersim::Options options;
+    options.baud = qEnvironmentVariableIntValue("ZELTIS_RIG_BENCH_BAUD");
+    QString why;
+    SimPeer *serial = wire(QStringLiteral("ttyS1"), options, &why);
+    QVERIFY2(serial, qPrintable(why));
+    SimPeer *usb = wire(QStringLiteral("ttyUSB0"), options, &why);
+    QVERIFY2(usb, qPrintable(why));
+    const int status = m_guest->run(
+        QStringLiteral("compare"),
+        QStringLiteral(ZELTIS_PRINT_BENCH " --device /dev/ttyS1 --device /dev/ttyUSB0 --runs %1")
+            .arg(runs));
+    const QString output = m_guest->output(QStringLiteral("compare"));
+    qInfo().noquote() << output.trimmed();
+    QVERIFY2(status == 0, qPrintable(output));
+    QCOMPARE(output.count(QStringLiteral(" outcome=printed ")), 2 * runs);
+    const std::vector<QByteArray> lines = bench::onWire(bench::specimenLines());
+    for (SimPeer *far : {serial, usb}) {
+        QVERIFY(far->waitForReceipts(runs, 60000));
+        QCOMPARE(int(far->receipts().size()), runs);
+        for (const registersim::Receipt &receipt : far->receipts()) {
+            QCOMPARE(receipt.bytes, qsizetype(bench::BytesOut));
+            QVERIFY(receipt.lines == lines);
+        }
+        QVERIFY(far->errors().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRealDrivers)
