@@ -168,7 +168,10 @@ bool RigGuest::readQmpLine(QJsonObject &message, int timeoutMs)
 
 bool RigGuest::start(const QString &id, const QString &command)
 {
-    if (!m_guest || !m_running.isEmpty() || command.contains(QLatin1Char('\n')))
+    // One at a time: a case that failed half way may have left its command running.
+    if (!m_running.isEmpty() && wait() < 0)
+        return false;
+    if (!m_guest || command.contains(QLatin1Char('\n')))
         return false;
     m_running = id;
     m_guest->write((id + QLatin1Char(' ') + command + QLatin1Char('\n')).toUtf8());
