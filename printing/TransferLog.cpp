@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "Kodirowka.h"
+#include "LineDescription.h"
 #include "Messages.h"
 
 #include <QLocale>
@@ -149,7 +150,9 @@ std::size_t PrintRecord::footprint() const
     };
     return sizeof(PrintRecord) + bytes.capacity() * sizeof(SentByte) +
            lines.capacity() * sizeof(LineRecord) + chars(portName) + chars(device) +
-           chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(status);
+           chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(drainFailure) +
+           chars(status) + chars(port.driver) + chars(port.busName) + chars(port.maker) +
+           chars(port.product) + chars(port.serialNumber);
 }
 
 namespace journal {
@@ -165,10 +168,10 @@ QString summary(const PrintRecord &print)
 
 QStringList details(const PrintRecord &print)
 {
-    QStringList out;
+    QStringList out = programAndSystem();
     if (print.opened) {
         out << text::journal::portOpened().arg(print.portName, print.device)
-            << settingsText(print.settings);
+            << settingsText(print.settings) << describePort(print.port);
     } else {
         out << text::journal::portNotOpened().arg(print.portName, print.device, print.openFailure);
     }
@@ -189,6 +192,8 @@ QStringList details(const PrintRecord &print)
     }
     if (print.readFailedLine > 0)
         out << text::journal::readFailed().arg(print.readFailedLine).arg(print.readFailure);
+    if (!print.drainFailure.isEmpty())
+        out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
     out << (print.finished ? text::journal::outcome().arg(print.status, secs(print.seconds()))
                            : text::journal::unfinished());
     return out;
@@ -351,6 +356,11 @@ void TransferLog::openFailed(const QString &device, const OpenFailure &failure)
         m_openFailureText ? m_openFailureText(failure, print.portName) : failure.reason;
 }
 
+void TransferLog::described(const PortDescription &port)
+{
+    current().port = port;
+}
+
 void TransferLog::refused(int lines)
 {
     current().refusedLines = lines;
@@ -421,6 +431,11 @@ void TransferLog::waitingEnded(int number, Clock::time_point at)
         l->reply = LineRecord::Reply::NotAwaited;
         l->delay = at - l->lastByteAt;
     }
+}
+
+void TransferLog::drainFailed(const QString &reason, Clock::time_point)
+{
+    current().drainFailure = this->reason(reason);
 }
 
 void TransferLog::finished(PrintOutcome outcome, const QString &status, Clock::time_point at)
