@@ -328,17 +328,22 @@ void TestRealDrivers::print()
         QCOMPARE(far->bytes(), expected.left(throughLine(PullLine)));
         // The wait for the answer ends with the device's own reason, at once, not at the next
         // byte after the read timeout.
-        QEXPECT_FAIL("", "serial-gone: a gone line is not yet seen while an answer is awaited",
-                     Continue);
         QVERIFY2(log.contains(QStringLiteral("Ответ на строку %1 не прочитан").arg(PullLine)),
                  qPrintable(log));
         break;
     }
+    if (kind == Case::PulledSending || kind == Case::PulledAwaiting) {
+        // The true reason, and never a byte "not taken within 500 ms" that was not held so long.
+        QVERIFY2(log.contains(QStringLiteral("устройство порта отключено")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("за 500 мс")), qPrintable(log));
+    }
 
     if (kind == Case::Printed) {
-        // The log names the line: the kernel's driver of the port.
-        QEXPECT_FAIL("", "serial-gone: the log does not yet describe the line", Continue);
+        // The log names the line: the kernel's driver of the port, and the adapter's maker's
+        // and product's numbers (QEMU's FT232).
         QVERIFY2(log.contains(usb ? m_usbDriver : m_serialDriver), qPrintable(log));
+        if (usb)
+            QVERIFY2(log.contains(QStringLiteral("VID:PID 0403:6001")), qPrintable(log));
     }
 }
 
@@ -402,42 +407,55 @@ void TestRealDrivers::drainBeforeRestore()
     qInfo().noquote() << QStringLiteral("the port's calls from the end mark on:\n") +
                              calls.mid(qMax<qsizetype>(end, 0)).join(u'\n');
     QVERIFY2(end >= 0 && closed > end, qPrintable(calls.join(u'\n')));
-    QEXPECT_FAIL("", "serial-gone: the output is not yet drained before the settings go back",
-                 Continue);
     QVERIFY2(drain > end && (restore < 0 || drain < restore) && drain < closed,
              qPrintable(calls.mid(end).join(u'\n')));
 }
 
 // The FTDI adapter in low-latency mode while the port is open, and as it was after: the
-// latency timer as ftdi_sio shows it, read with the print held still (SIGSTOP) while it has
-// the port open.
+// latency timer as ftdi_sio shows it, read once the first byte is at the register, with the
+// print held still (SIGSTOP) while it has the port.
 void TestRealDrivers::latencyTimerDuringPrint()
 {
     registersim::Options silent;
-    silent.noReply = true; // the port stays open for the waits, whatever the guest's pace
+    silent.noReply = true; // each line keeps the port open for its wait, whatever the pace
     QString why;
     SimPeer *far = wire(QStringLiteral("ttyUSB0"), silent, &why);
     QVERIFY2(far, qPrintable(why));
-    const QString script =
-        QStringLiteral("t=/sys/bus/usb-serial/devices/ttyUSB0/latency_timer; "
-                       "echo before=$(cat $t); " ZELTIS_PRINT_BENCH
-                       " --device /dev/ttyUSB0 --runs 1 --lines %1 >/dev/null & p=$!; "
-                       "during=missed; "
-                       "while kill -0 $p 2>/dev/null; do "
-                       "if ls -l /proc/$p/fd 2>/dev/null | grep -q ttyUSB0; then "
-                       "kill -STOP $p; "
-                       "ls -l /proc/$p/fd | grep -q ttyUSB0 && during=$(cat $t); "
-                       "kill -CONT $p; [ $during != missed ] && break; fi; "
-                       "sleep 0.01; done; "
-                       "wait $p; echo during=$during; echo after=$(cat $t)")
-            .arg(ShortLines);
-    m_guest->run(QStringLiteral("latency"), script);
-    const QString output = m_guest->output(QStringLiteral("latency"));
-    QVERIFY2(said(output, QStringLiteral("during")) != QLatin1String("missed"), qPrintable(output));
-    QCOMPARE(said(output, QStringLiteral("after")), said(output, QStringLiteral("before")));
+    const QString timer = QStringLiteral("/sys/bus/usb-serial/devices/ttyUSB0/latency_timer");
+    QCOMPARE(m_guest->run(QStringLiteral("latency-start"),
+                          QStringLiteral("echo before=$(cat %1); " ZELTIS_PRINT_BENCH
+                                         " --device /dev/ttyUSB0 --runs 1 --lines %2 "
+                                         ">/tmp/out/latency-print.out 2>&1 & "
+                                         "echo $! >/tmp/latency.pid")
+                              .arg(timer)
+                              .arg(ShortLines * 2)),
+             0);
+    QVERIFY(far->waitForBytes(1, 60000));
+    QCOMPARE(m_guest->run(QStringLiteral("latency-during"),
+                          QStringLiteral("p=$(cat /tmp/latency.pid); kill -STOP $p; "
+                                         "if ls -l /proc/$p/fd | grep -q ttyUSB0; "
+                                         "then echo during=$(cat %1); else echo during=missed; "
+                                         "fi; kill -CONT $p")
+                              .arg(timer)),
+             0);
+    QCOMPARE(m_guest->run(QStringLiteral("latency-after"),
+                          QStringLiteral("p=$(cat /tmp/latency.pid); "
+                                         "while kill -0 $p 2>/dev/null; do sleep 0.05; done; "
+                                         "echo after=$(cat %1)")
+                              .arg(timer)),
+             0);
+    const QString before =
+        said(m_guest->output(QStringLiteral("latency-start")), QStringLiteral("before"));
+    const QString during =
+        said(m_guest->output(QStringLiteral("latency-during")), QStringLiteral("during"));
+    const QString after =
+        said(m_guest->output(QStringLiteral("latency-after")), QStringLiteral("after"));
+    qInfo().noquote() << QStringLiteral("latency_timer: before %1, during %2, after %3")
+                             .arg(before, during, after);
+    QVERIFY2(during != QLatin1String("missed"), "the print had closed the port already");
     QVERIFY(far->waitForReceipts(1, 60000));
-    QEXPECT_FAIL("", "serial-gone: the adapter is not yet put in low-latency mode", Continue);
-    QCOMPARE(said(output, QStringLiteral("during")), QStringLiteral("1"));
+    QCOMPARE(during, QStringLiteral("1"));
+    QCOMPARE(after, before);
 }
 
 // The technician's comparison: print-bench --device given both ports, one command. Its figures
