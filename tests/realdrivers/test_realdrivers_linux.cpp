@@ -133,6 +133,9 @@ void TestRealDrivers::initTestCase()
     const QString image = findKernel(&version);
     if (image.isEmpty())
         return missing(QStringLiteral("no kernel with its modules in /boot (linux-image-amd64)"));
+    // Debian keeps the kernel's image readable by root alone.
+    if (!QFileInfo(image).isReadable())
+        return missing(QStringLiteral("%1 is not readable: the rig runs as root").arg(image));
     for (const char *tool : {"busybox", "timeout", "xz", "strace"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return missing(QStringLiteral("%1 is not installed").arg(QLatin1String(tool)));
@@ -301,6 +304,26 @@ void TestRealDrivers::print()
             told << QStringLiteral("log: ") + line;
     }
     qInfo().noquote() << told.join(u'\n');
+
+    // The log's head line: the lines that got no answer.
+    const QRegularExpressionMatch head =
+        QRegularExpression(QStringLiteral("без ответа: (\\d+)")).match(log);
+    QVERIFY2(head.hasMatch(), qPrintable(log));
+    const int unanswered = head.captured(1).toInt();
+    switch (kind) {
+    case Case::Printed:
+        QCOMPARE(unanswered, 0);
+        break;
+    case Case::Silent:
+        QCOMPARE(unanswered, ShortLines);
+        break;
+    case Case::HangUp: // the lines after the cut; the first one's answer may have gone before it
+        QVERIFY(unanswered >= ShortLines - 1);
+        break;
+    case Case::PulledSending:
+    case Case::PulledAwaiting:
+        break;
+    }
 
     switch (kind) {
     case Case::Printed:
