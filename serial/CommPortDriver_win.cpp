@@ -178,10 +178,7 @@ bool TCommPortDriver::openDevice(const QString &location)
     d = std::make_unique<Private>();
     d->handle = handle;
     d->readTimeoutMs = InputTimeoutMs;
-    DWORD lines = 0;
     m_description.modemLines = PortDescription::ModemLines::On; // DTR_CONTROL_ENABLE, RTS too
-    if (!GetCommModemStatus(handle, &lines))
-        m_description.modemLines = PortDescription::ModemLines::Unknown;
     // Windows drops DTR and RTS when the last handle closes.
     m_description.closeKnown = true;
     m_description.linesDropAtClose = true;

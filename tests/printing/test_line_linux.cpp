@@ -63,6 +63,12 @@ void TestLineLinux::drainedBeforeTheOldSettings()
     QVERIFY(dir.isValid());
     const QString trace = dir.filePath(QStringLiteral("trace"));
     QProcess run;
+    // LeakSanitizer cannot run under a tracer; the sanitizer build is watched for leaks elsewhere.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    run.setProcessEnvironment(environment);
     run.start(strace, {QStringLiteral("-qq"), QStringLiteral("-e"),
                        QStringLiteral("trace=write,ioctl,close"), QStringLiteral("-o"), trace,
                        QStringLiteral(SEND_RECEIPT), sim.devicePath()});
@@ -71,7 +77,7 @@ void TestLineLinux::drainedBeforeTheOldSettings()
     if (run.exitCode() != 0 && (!file.exists() || file.size() == 0))
         QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
                          QString::fromLocal8Bit(run.readAllStandardError())));
-    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
     QVERIFY(sim.waitForReceipts(1));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList calls = QString::fromLocal8Bit(file.readAll()).split('\n');
