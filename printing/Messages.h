@@ -80,10 +80,31 @@ inline QString progress(int line, int lines, Waiting waiting)
 // The transfer log, as the technician reads it and mails it.
 namespace journal {
 
-// Time, port, lines, lines without answer, outcome, duration.
+// Time, port, lines, the counts of answers (each after two spaces), outcome, duration.
 inline QString summary()
 {
-    return QStringLiteral("%1  порт %2  строк: %3  без ответа: %4  «%5»  %6 с");
+    return QStringLiteral("%1  порт %2  строк: %3%4  «%5»  %6 с");
+}
+// The counts of answers: in time always, the others where there are any.
+inline QString answeredInTime()
+{
+    return QStringLiteral("в срок: %1");
+}
+inline QString doubtfulCount()
+{
+    return QStringLiteral("(из них «?»: %1)");
+}
+inline QString answeredLate()
+{
+    return QStringLiteral("поздно: %1");
+}
+inline QString answersNotAwaited()
+{
+    return QStringLiteral("не ждали: %1");
+}
+inline QString answersNone()
+{
+    return QStringLiteral("без ответа: %1");
 }
 inline QString portOpened()
 {
@@ -145,6 +166,21 @@ inline QString waitingEnded()
     return QStringLiteral("Esc: ожидание ответа на строку %1 прервано через %2 с от начала; "
                           "остаток чека отправлен без ожидания ответов.");
 }
+// Lines, as "4" or "2, 5, 7–9".
+inline QString waitEndedByLate(bool many)
+{
+    return many ? QStringLiteral("Ожидание ответа на строки %1 прервали поздние ответы на "
+                                 "прежние строки.")
+                : QStringLiteral("Ожидание ответа на строку %1 прервал поздний ответ на "
+                                 "прежнюю строку.");
+}
+inline QString doubtfulAnswers(bool many)
+{
+    return many ? QStringLiteral("«?»: ответы на строки %1 пришли, когда на прежние строки "
+                                 "ответа ещё не было, — возможно, это поздние ответы на них.")
+                : QStringLiteral("«?»: ответ на строку %1 пришёл, когда на прежнюю строку "
+                                 "ответа ещё не было, — возможно, это поздний ответ на неё.");
+}
 inline QString outcome()
 {
     return QStringLiteral("Итог: «%1», за %2 с.");
@@ -192,6 +228,14 @@ inline QString notAwaited()
 inline QString afterEscape()
 {
     return QStringLiteral("%1 после Esc");
+}
+inline QString lateReply() // once the line's wait was over
+{
+    return QStringLiteral("%1 поздно");
+}
+inline QString doubtfulReply()
+{
+    return QStringLiteral("%1 ?");
 }
 inline QString readError()
 {

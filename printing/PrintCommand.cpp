@@ -33,6 +33,7 @@ public:
     void sent(const SentByte &, Clock::time_point) override {}
     void sendFailed(const SentByte &, const QString &, Clock::time_point) override {}
     void replied(int, std::uint8_t, Clock::time_point) override {}
+    void repliedBeforeWait(int, std::uint8_t, Clock::time_point) override {}
     void noReply(int, Clock::time_point) override {}
     void readFailed(int, const QString &, Clock::time_point) override {}
     void waitingEnded(int, Clock::time_point) override {}
@@ -113,8 +114,14 @@ bool Transfer::sendLine(const QByteArray &text, int line)
 Transfer::Answer Transfer::awaitAnswer(int line)
 {
     const auto deadline = Clock::now() + milliseconds(TCommPortDriver::InputTimeoutMs);
+    std::uint8_t reply = 0;
+    // A byte already here ends the wait as any answer does, but it answers an earlier line:
+    // the log is told so.
+    if (m_port.readByte(reply, 0)) {
+        m_log.repliedBeforeWait(line, reply, Clock::now());
+        return Answer::Came;
+    }
     for (;;) {
-        std::uint8_t reply = 0;
         if (m_port.readByte(reply, sliceMs(deadline - Clock::now()))) {
             m_log.replied(line, reply, Clock::now());
             return Answer::Came;

@@ -13,6 +13,9 @@ namespace printing {
 namespace {
 
 constexpr int HexRowBytes = 16;
+// Start bit, 8 data bits, stop bit.
+constexpr auto ByteOnWire = std::chrono::duration_cast<Clock::duration>(
+    std::chrono::nanoseconds(10'000'000'000LL / TCommPortDriver::BaudRate));
 
 const QLocale &russian()
 {
@@ -81,19 +84,21 @@ QString settingsText(const PortSettings &s)
              text::journal::flow(s.hardwareFlow, s.softwareFlow));
 }
 
-QString replyText(const LineRecord &line)
+QString replyText(const LineRecord &line, bool afterEscape)
 {
     switch (line.reply) {
     case LineRecord::Reply::Pending:
         return QString();
     case LineRecord::Reply::Answered:
-        return hex(line.replyByte);
+        return line.doubtful ? text::journal::doubtfulReply().arg(hex(line.replyByte))
+                             : hex(line.replyByte);
     case LineRecord::Reply::None:
         return text::journal::noReply();
     case LineRecord::Reply::NotAwaited:
         return text::journal::notAwaited();
     case LineRecord::Reply::LateAnswered:
-        return text::journal::afterEscape().arg(hex(line.replyByte));
+        return afterEscape ? text::journal::afterEscape().arg(hex(line.replyByte))
+                           : text::journal::lateReply().arg(hex(line.replyByte));
     case LineRecord::Reply::Failed:
         return text::journal::readError();
     }
@@ -109,8 +114,9 @@ QString delayText(const LineRecord &line, int number, const PrintRecord &print)
     case LineRecord::Reply::Failed:
         return millis(line.delay);
     case LineRecord::Reply::NotAwaited:
-        // Only the line whose waiting was ended was waited for at all.
-        return number == print.waitingEndedAt ? millis(line.delay) : QStringLiteral("—");
+        // Only a line whose waiting was ended, by Escape or by a late answer, was waited for.
+        return number == print.waitingEndedAt || line.waitEndedBy > 0 ? millis(line.delay)
+                                                                      : QStringLiteral("—");
     case LineRecord::Reply::Pending:
         break;
     }
@@ -127,15 +133,66 @@ QString offset(std::size_t at)
     return QStringLiteral("%1").arg(at, 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// "2, 5, 7–9"
+QString lineList(const std::vector<int> &numbers)
+{
+    QStringList parts;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        parts << (last == i ? QString::number(numbers[i])
+                            : QString::number(numbers[i]) + QChar(0x2013) +
+                                  QString::number(numbers[last]));
+        i = last + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString answersText(const PrintRecord &print)
+{
+    if (print.lines.empty())
+        return QString();
+    const AnswerCounts counts = print.answers();
+    const QString gap = QStringLiteral("  ");
+    QString out = gap + text::journal::answeredInTime().arg(counts.inTime);
+    if (counts.doubtful > 0)
+        out += QLatin1Char(' ') + text::journal::doubtfulCount().arg(counts.doubtful);
+    if (counts.late > 0)
+        out += gap + text::journal::answeredLate().arg(counts.late);
+    if (counts.notAwaited > 0)
+        out += gap + text::journal::answersNotAwaited().arg(counts.notAwaited);
+    if (counts.none > 0)
+        out += gap + text::journal::answersNone().arg(counts.none);
+    return out;
+}
+
 } // namespace
 
-int PrintRecord::unanswered() const
+AnswerCounts PrintRecord::answers() const
 {
-    return int(std::count_if(lines.begin(), lines.end(), [](const LineRecord &line) {
-        return line.reply == LineRecord::Reply::None ||
-               line.reply == LineRecord::Reply::NotAwaited ||
-               line.reply == LineRecord::Reply::Failed;
-    }));
+    AnswerCounts counts;
+    for (const LineRecord &line : lines) {
+        switch (line.reply) {
+        case LineRecord::Reply::Answered:
+            ++counts.inTime;
+            counts.doubtful += line.doubtful ? 1 : 0;
+            break;
+        case LineRecord::Reply::LateAnswered:
+            ++counts.late;
+            break;
+        case LineRecord::Reply::NotAwaited:
+            ++counts.notAwaited;
+            break;
+        case LineRecord::Reply::None:
+        case LineRecord::Reply::Failed:
+            ++counts.none;
+            break;
+        case LineRecord::Reply::Pending:
+            break;
+        }
+    }
+    return counts;
 }
 
 double PrintRecord::seconds() const
@@ -159,11 +216,11 @@ namespace journal {
 
 QString summary(const PrintRecord &print)
 {
-    return text::journal::summary()
-        .arg(print.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), print.portName)
-        .arg(print.lines.size())
-        .arg(print.unanswered())
-        .arg(print.finished ? print.status : text::journal::unfinished(), secs(print.seconds()));
+    // One arg() for all: a port name or a reason may hold a "%1" of its own.
+    return text::journal::summary().arg(
+        print.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), print.portName,
+        QString::number(print.lines.size()), answersText(print),
+        print.finished ? print.status : text::journal::unfinished(), secs(print.seconds()));
 }
 
 QStringList details(const PrintRecord &print)
@@ -191,7 +248,19 @@ QStringList details(const PrintRecord &print)
                     : text::journal::notTaken().arg(at, where, print.notTakenReason));
     }
     if (print.readFailedLine > 0)
-        out << text::journal::readFailed().arg(print.readFailedLine).arg(print.readFailure);
+        out << text::journal::readFailed().arg(QString::number(print.readFailedLine),
+                                               print.readFailure);
+    std::vector<int> cut, doubtful;
+    for (std::size_t i = 0; i < print.lines.size(); ++i) {
+        if (print.lines[i].waitEndedBy > 0)
+            cut.push_back(int(i) + 1);
+        if (print.lines[i].reply == LineRecord::Reply::Answered && print.lines[i].doubtful)
+            doubtful.push_back(int(i) + 1);
+    }
+    if (!cut.empty())
+        out << text::journal::waitEndedByLate(cut.size() > 1).arg(lineList(cut));
+    if (!doubtful.empty())
+        out << text::journal::doubtfulAnswers(doubtful.size() > 1).arg(lineList(doubtful));
     if (!print.drainFailure.isEmpty())
         out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
     out << (print.finished ? text::journal::outcome().arg(print.status, secs(print.seconds()))
@@ -233,7 +302,7 @@ Row row(const PrintRecord &print, int index)
     }
     row.text = QStringLiteral("«%1»").arg(chars);
     row.bytes = bytes;
-    row.reply = replyText(line);
+    row.reply = replyText(line, print.waitingEndedAt > 0 && index >= print.waitingEndedAt);
     row.delay = delayText(line, index, print);
     return row;
 }
@@ -339,6 +408,8 @@ void TransferLog::started(const QString &portName, const QDateTime &wallClock, C
     print.started = wallClock;
     print.startedAt = at;
     print.finishedAt = at;
+    print.lastEventAt = at;
+    print.wireFreeAt = at;
 }
 
 void TransferLog::opened(const QString &device, const PortSettings &settings)
@@ -370,6 +441,10 @@ void TransferLog::sent(const SentByte &byte, Clock::time_point at)
 {
     PrintRecord &print = current();
     print.bytes.push_back(byte);
+    // Its send began after whatever was told before: it crosses the line after that, and after
+    // the bytes before it.
+    print.wireFreeAt = std::max(print.wireFreeAt, print.lastEventAt) + ByteOnWire;
+    print.lastEventAt = at;
     switch (byte.role) {
     case ByteRole::LineCount:
         // Room for the whole stream at once: no reallocation while it goes out.
@@ -377,36 +452,75 @@ void TransferLog::sent(const SentByte &byte, Clock::time_point at)
         print.lines.reserve(byte.value);
         break;
     case ByteRole::LineLength:
-        print.lines.push_back({int(print.bytes.size()) - 1, 0, at});
+        print.lines.push_back({int(print.bytes.size()) - 1, 0, at, print.wireFreeAt});
         break;
     case ByteRole::Character:
         ++print.lines.back().length;
         print.lines.back().lastByteAt = at;
+        print.lines.back().acrossAt = print.wireFreeAt;
         break;
     case ByteRole::EndMark:
         break;
     }
 }
 
-void TransferLog::sendFailed(const SentByte &byte, const QString &reason, Clock::time_point)
+void TransferLog::sendFailed(const SentByte &byte, const QString &reason, Clock::time_point at)
 {
+    current().lastEventAt = at;
     current().notTaken = byte;
     current().notTakenReason = this->reason(reason);
 }
 
 void TransferLog::replied(int number, std::uint8_t reply, Clock::time_point at)
 {
-    if (LineRecord *l = line(number)) {
-        l->reply = current().waitingEndedAt > 0 && number >= current().waitingEndedAt
-                       ? LineRecord::Reply::LateAnswered
-                       : LineRecord::Reply::Answered;
-        l->replyByte = reply;
-        l->delay = at - l->lastByteAt;
+    credit(number, reply, at, false);
+}
+
+void TransferLog::repliedBeforeWait(int number, std::uint8_t reply, Clock::time_point at)
+{
+    credit(number, reply, at, true);
+}
+
+// The register answers each line once, in order. A byte that was there before the line's wait
+// began, or that came sooner than the line can have crossed the wire, is not the line's own:
+// it is the late answer of the earliest line still without one. After Escape nothing is waited
+// for, and every byte goes to the earliest line still without an answer.
+void TransferLog::credit(int number, std::uint8_t reply, Clock::time_point at, bool beforeWait)
+{
+    PrintRecord &print = current();
+    print.lastEventAt = at;
+    LineRecord *const waited = line(number);
+    if (!waited)
+        return;
+    const auto begin = print.lines.begin();
+    const auto earlier = std::find_if(begin, begin + (number - 1), [](const LineRecord &l) {
+        return l.reply == LineRecord::Reply::None || l.reply == LineRecord::Reply::NotAwaited ||
+               l.reply == LineRecord::Reply::Pending;
+    });
+    const bool anyEarlier = earlier != begin + (number - 1);
+    const bool escaped = print.waitingEndedAt > 0 && number >= print.waitingEndedAt;
+    const bool itsOwn = !escaped && !beforeWait && at >= waited->acrossAt;
+    // With no earlier line to take it, it can be no other line's.
+    LineRecord &owner = itsOwn || !anyEarlier ? *waited : *earlier;
+    owner.replyByte = reply;
+    owner.delay = at - owner.lastByteAt;
+    if (&owner == waited) {
+        owner.reply = escaped ? LineRecord::Reply::LateAnswered : LineRecord::Reply::Answered;
+        owner.doubtful = !escaped && anyEarlier;
+        return;
+    }
+    owner.reply = LineRecord::Reply::LateAnswered;
+    owner.doubtful = false;
+    if (!escaped) {
+        waited->reply = LineRecord::Reply::NotAwaited;
+        waited->waitEndedBy = std::int16_t(&owner - &print.lines.front() + 1);
+        waited->delay = at - waited->lastByteAt;
     }
 }
 
 void TransferLog::noReply(int number, Clock::time_point at)
 {
+    current().lastEventAt = at;
     if (LineRecord *l = line(number)) {
         l->reply = LineRecord::Reply::None;
         l->delay = at - l->lastByteAt;
@@ -415,6 +529,7 @@ void TransferLog::noReply(int number, Clock::time_point at)
 
 void TransferLog::readFailed(int number, const QString &reason, Clock::time_point at)
 {
+    current().lastEventAt = at;
     current().readFailedLine = number;
     current().readFailure = this->reason(reason);
     if (LineRecord *l = line(number)) {
@@ -425,6 +540,7 @@ void TransferLog::readFailed(int number, const QString &reason, Clock::time_poin
 
 void TransferLog::waitingEnded(int number, Clock::time_point at)
 {
+    current().lastEventAt = at;
     current().waitingEndedAt = number;
     current().waitingEndedTime = at;
     if (LineRecord *l = line(number)) {

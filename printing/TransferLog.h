@@ -18,18 +18,34 @@ struct LineRecord
 {
     enum class Reply : std::uint8_t {
         Pending,      // not awaited: the print stopped before
-        Answered,     // within the read timeout
+        Answered,     // within its wait
         None,         // nothing within the read timeout
-        NotAwaited,   // the user ended the waiting, and nothing came afterwards either
-        LateAnswered, // came after the user had ended the waiting
+        NotAwaited,   // not waited for (Escape, or a late answer to an earlier line ended its
+                      // wait), and nothing came for it afterwards either
+        LateAnswered, // came once its wait was over: past the read timeout, or after Escape
         Failed,       // the device went away while the answer was awaited
     };
     int firstByte = -1; // where its length byte is in PrintRecord::bytes
     int length = 0;     // characters sent
     Clock::time_point lastByteAt{};
+    // The soonest its last byte can have reached the register at the line's speed: an answer
+    // read before then is not its own.
+    Clock::time_point acrossAt{};
     Reply reply = Reply::Pending;
     std::uint8_t replyByte = 0;
-    Clock::duration delay{}; // from the line's last byte to its answer, or to giving up on it
+    bool doubtful = false;        // answered while an earlier line had none: may be that one's
+    std::int16_t waitEndedBy = 0; // the earlier line whose late answer ended its wait
+    Clock::duration delay{};      // from the line's last byte to its answer, or to giving up on it
+};
+
+// How a print's lines were answered.
+struct AnswerCounts
+{
+    int inTime = 0;     // within their wait
+    int doubtful = 0;   // of those, the ones that may be an earlier line's late answer
+    int late = 0;       // once their wait was over
+    int notAwaited = 0; // not waited for, and no answer came
+    int none = 0;       // none within the read timeout, or the device went away
 };
 
 // Everything one print did, from the press of the button to its outcome.
@@ -57,8 +73,12 @@ struct PrintRecord
     bool finished = false;
     PrintOutcome outcome = PrintOutcome::Printed;
     QString status; // the outcome as the status bar showed it
+    // The last moment told (no byte can go out before it), and when every byte sent so far can
+    // have crossed the line at the soonest.
+    Clock::time_point lastEventAt{};
+    Clock::time_point wireFreeAt{};
 
-    int unanswered() const; // lines sent that got no answer
+    AnswerCounts answers() const;
     double seconds() const;
     std::size_t footprint() const; // bytes of memory it holds, near enough
 };
@@ -121,6 +141,7 @@ public:
     void sent(const SentByte &byte, Clock::time_point at) override;
     void sendFailed(const SentByte &byte, const QString &reason, Clock::time_point at) override;
     void replied(int line, std::uint8_t reply, Clock::time_point at) override;
+    void repliedBeforeWait(int line, std::uint8_t reply, Clock::time_point at) override;
     void noReply(int line, Clock::time_point at) override;
     void readFailed(int line, const QString &reason, Clock::time_point at) override;
     void waitingEnded(int line, Clock::time_point at) override;
@@ -133,6 +154,8 @@ signals:
 private:
     PrintRecord &current() { return m_prints.back(); }
     LineRecord *line(int number);
+    // A byte read for the line: its own answer, or an earlier line's late one.
+    void credit(int number, std::uint8_t reply, Clock::time_point at, bool beforeWait);
 
     QString reason(const QString &said) const;
 

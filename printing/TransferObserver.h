@@ -50,6 +50,9 @@ public:
     // Not taken: the transfer ends here. An empty reason: it ran out of time.
     virtual void sendFailed(const SentByte &byte, const QString &reason, Clock::time_point at) = 0;
     virtual void replied(int line, std::uint8_t reply, Clock::time_point at) = 0;
+    // A byte that had already come when the wait for this line's answer began: it ends the
+    // wait as an answer does, but it answers an earlier line.
+    virtual void repliedBeforeWait(int line, std::uint8_t reply, Clock::time_point at) = 0;
     virtual void noReply(int line, Clock::time_point at) = 0; // none within the read timeout
     virtual void readFailed(int line, const QString &reason, Clock::time_point at) = 0;
     // The user ended the waiting for this line's answer; the rest goes out without waiting.

@@ -255,7 +255,8 @@ inline QString portNameAdviceWindows()
 
 // The system's reasons in our own Russian, whatever the locale: without a Russian one the C
 // library and Qt Serial Port speak English. A file's failure is known by its errno
-// (FailureTexts_<system>.cpp), a port's only by the words it was said in.
+// (FileReasons_posix.cpp, SystemFileReasons_<system>.cpp, FailureTexts_win.cpp), a port's only by
+// the words it was said in.
 inline QString notPermitted()
 {
     return QStringLiteral("Операция не позволена");

@@ -12,6 +12,10 @@
 #include "System.h"
 #include "TransferLog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
@@ -24,6 +28,8 @@ using printing::TransferLog;
 using Reply = LineRecord::Reply;
 
 Q_DECLARE_METATYPE(Reply)
+
+using Counts = QList<int>; // answered in time, late, not waited for, none
 
 namespace {
 
@@ -95,6 +101,29 @@ void feedFullPrint(TransferLog &log, const QString &name)
     log.finished(PrintOutcome::Printed, printing::text::sent(), at);
 }
 
+Counts countsOf(const PrintRecord &print)
+{
+    const printing::AnswerCounts c = print.answers();
+    return {c.inTime, c.late, c.notAwaited, c.none};
+}
+
+QList<Reply> repliesOf(const PrintRecord &print)
+{
+    QList<Reply> replies;
+    for (const LineRecord &line : print.lines)
+        replies << line.reply;
+    return replies;
+}
+
+// The count byte and the lines up to and including line, as they go on the wire.
+qsizetype bytesThrough(const QStringList &lines, int line)
+{
+    qsizetype bytes = 1;
+    for (int i = 0; i < line; ++i)
+        bytes += 1 + printing::lineLengthOnWire(cp1251::encode(lines[i]).size());
+    return bytes;
+}
+
 } // namespace
 
 class TestTransferLog : public QObject
@@ -108,6 +137,11 @@ private slots:
     void failures();
     void escape_data();
     void escape();
+    void lateAnswers();
+    void credits_data();
+    void credits();
+    void userTextInSummary_data();
+    void userTextInSummary();
     void textForm();
     void bound();
 };
@@ -117,13 +151,17 @@ void TestTransferLog::logMatchesWire_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("replyDelayMs"); // -1: the register never answers
     QTest::addColumn<Reply>("reply");
+    QTest::addColumn<int>("baud"); // the register's pace; 0: as fast as the pseudo-terminal
     QTest::newRow("initial specimen: capitals, a line cut to 18, empty lines")
-        << fixtures::initialSpecimenLines() << 0 << Reply::Answered;
+        << fixtures::initialSpecimenLines() << 0 << Reply::Answered << 0;
     QTest::newRow("a line of 22 characters, cut")
-        << QStringList{"ABCDEFGHIJKLMNOPQRSTUV"} << 0 << Reply::Answered;
-    QTest::newRow("only an empty line") << QStringList{QString()} << 0 << Reply::Answered;
-    QTest::newRow("answers 150 ms late") << QStringList{"1", "ИТОГ"} << 150 << Reply::Answered;
-    QTest::newRow("no answers") << QStringList{"ИТОГ", QString()} << -1 << Reply::None;
+        << QStringList{"ABCDEFGHIJKLMNOPQRSTUV"} << 0 << Reply::Answered << 0;
+    QTest::newRow("only an empty line") << QStringList{QString()} << 0 << Reply::Answered << 0;
+    QTest::newRow("answers 150 ms late") << QStringList{"1", "ИТОГ"} << 150 << Reply::Answered << 0;
+    QTest::newRow("no answers") << QStringList{"ИТОГ", QString()} << -1 << Reply::None << 0;
+    // An answer as soon as a real line allows is never taken for another line's.
+    QTest::newRow("a register at the pace of 19200 bit/s")
+        << fixtures::initialSpecimenLines() << 0 << Reply::Answered << 19200;
 }
 
 // Byte for byte and role for role what the register received, with the editor's letters, the
@@ -133,8 +171,10 @@ void TestTransferLog::logMatchesWire()
     QFETCH(QStringList, lines);
     QFETCH(int, replyDelayMs);
     QFETCH(Reply, reply);
-    SimPeer sim(replyDelayMs < 0 ? registersim::Options{.noReply = true}
-                                 : registersim::Options{.replyDelayMs = replyDelayMs});
+    QFETCH(int, baud);
+    SimPeer sim(replyDelayMs < 0
+                    ? registersim::Options{.noReply = true}
+                    : registersim::Options{.replyDelayMs = replyDelayMs, .baud = baud});
     TCommPortDriver port;
     ListLines specimen = ListLines::fromText(lines);
     RecordingReporter reporter;
@@ -163,6 +203,7 @@ void TestTransferLog::logMatchesWire()
             QCOMPARE(byte.value, printing::kodirowka(std::uint8_t(editor[c])));
         }
         QCOMPARE(line.reply, reply);
+        QVERIFY(!line.doubtful);
         if (reply == Reply::Answered)
             QCOMPARE(line.replyByte, std::uint8_t(0x06)); // what the simulated register says
         // The register's delay runs from when it read the line's last byte, the log's from
@@ -187,7 +228,7 @@ void TestTransferLog::logMatchesWire()
     QVERIFY(print.finished);
     QCOMPARE(print.outcome, outcome);
     QCOMPARE(print.status, reporter.panels[1]);
-    QCOMPARE(print.unanswered(), reply == Reply::None ? lines.size() : 0);
+    QCOMPARE(print.answers().none, reply == Reply::None ? lines.size() : 0);
     QVERIFY(print.finishedAt >= print.startedAt);
     // The text form shows the same bytes.
     QCOMPARE(hexRowBytes(printing::journal::text(print)).toHex(' '), sim.bytes().toHex(' '));
@@ -253,18 +294,23 @@ void TestTransferLog::escape_data()
 {
     QTest::addColumn<int>("answerGapMs"); // -1: the register never answers
     QTest::addColumn<QList<Reply>>("replies");
+    QTest::addColumn<Counts>("counts");
     const QList<Reply> lateAnswers = {Reply::Answered, Reply::LateAnswered, Reply::LateAnswered,
                                       Reply::LateAnswered};
+    // The lines not waited for are not counted as unanswered.
     QTest::newRow("a register that never answers")
-        << -1 << QList<Reply>{Reply::None, Reply::NotAwaited, Reply::NotAwaited, Reply::NotAwaited};
+        << -1 << QList<Reply>{Reply::None, Reply::NotAwaited, Reply::NotAwaited, Reply::NotAwaited}
+        << Counts{0, 0, 3, 1};
     // It answers line 1 at once and the rest only once the user has ended the waiting: every
     // answer that comes then is read, none left in the port's queue. The answers are let go by
     // the Escape itself, so that no clock decides on which side of it they fall.
-    QTest::newRow("a register that answers after the Escape") << 0 << lateAnswers;
+    QTest::newRow("a register that answers after the Escape")
+        << 0 << lateAnswers << Counts{1, 3, 0, 0};
     // Each answer 300 ms after the one before: past the rest's wire time and the gap after it,
     // but within a read timeout of the answer before, for as long as the register answers;
     // the first of them comes while the rest is still being sent.
-    QTest::newRow("a register that goes on answering, slowly") << 300 << lateAnswers;
+    QTest::newRow("a register that goes on answering, slowly")
+        << 300 << lateAnswers << Counts{1, 3, 0, 0};
 }
 
 // The user ends the waiting at line 2: the register still gets the whole stream, well formed.
@@ -272,6 +318,7 @@ void TestTransferLog::escape()
 {
     QFETCH(int, answerGapMs);
     QFETCH(QList<Reply>, replies);
+    QFETCH(Counts, counts);
     SimPeer sim(registersim::Options{.noReply = answerGapMs < 0});
     TCommPortDriver port;
     const QStringList text = {"ИТОГ", "2", "ККМ С [\\  00123456  ", QString()};
@@ -321,6 +368,12 @@ void TestTransferLog::escape()
     for (const LineRecord &line : print.lines)
         logged << line.reply;
     QCOMPARE(logged, replies);
+    QCOMPARE(countsOf(print), counts);
+    const QString summary = printing::journal::summary(print);
+    const QString notWaitedFor = printing::text::journal::answersNotAwaited().arg(counts[2]);
+    QVERIFY2(summary.contains(notWaitedFor) == (counts[2] > 0), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("без ответа")) == (counts[3] > 0),
+             qPrintable(summary));
     const QString notWaiting = printing::text::progressNotWaiting(3, 4);
     QVERIFY2(reporter.shown.contains(notWaiting), qPrintable(reporter.shown.join('\n')));
     if (answerGapMs < 0) {
@@ -334,6 +387,185 @@ void TestTransferLog::escape()
         QCOMPARE(reporter.shown.contains(printing::text::progressLateReplies()), answerGapMs > 0);
     }
     QVERIFY(printing::journal::details(print).join('\n').contains(QStringLiteral("Esc")));
+}
+
+// A register that answers each line only after its wait has run out: each answer is already
+// waiting when the next line's wait begins. It is that earlier line's late answer, and the line
+// whose wait it ended was not waited for. The register lets each answer go as the next line is
+// with the port, and the next line's bytes reach it only once the answer is written.
+void TestTransferLog::lateAnswers()
+{
+    const QStringList text = {"ИТОГ", "2", "ККМ С [\\  00123456  ", QString()};
+    SimPeer sim;
+    sim.holdReplies();
+    TCommPortDriver port;
+    ListLines specimen = ListLines::fromText(text);
+    RecordingReporter reporter;
+    int lineSeen = 0;
+    bool wireSeen = true;
+    reporter.onProgress = [&](int line, int) {
+        if (line <= lineSeen)
+            return; // the same line again, once it went unanswered
+        lineSeen = line;
+        if (line > 1)
+            sim.releaseReply(line - 1);
+        wireSeen = sim.waitForBytes(bytesThrough(text, line)) && wireSeen;
+    };
+    TransferLog log;
+    const PrintOutcome outcome =
+        printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log);
+    sim.releaseReply(int(text.size()));
+    QVERIFY(wireSeen);
+    QVERIFY(sim.waitForReceipts(1));
+    // What the register got is the whole receipt, as ever; line 1 went unanswered.
+    QCOMPARE(outcome, PrintOutcome::PrintedWithoutReply);
+    QCOMPARE(sim.bytes().toHex(' '),
+             QByteArray::fromHex("04 04 08120E03 01 32 12 0A0A0C 20 11 20 5B5C 2020 303031323334 "
+                                 "3536 00 FF")
+                 .toHex(' '));
+    QVERIFY(sim.errors().isEmpty());
+
+    const PrintRecord &print = log.print(0);
+    QCOMPARE(repliesOf(print), (QList<Reply>{Reply::LateAnswered, Reply::LateAnswered,
+                                             Reply::LateAnswered, Reply::NotAwaited}));
+    QCOMPARE(countsOf(print), (Counts{0, 3, 1, 0}));
+    // Line 1's answer went only once its wait had run out.
+    QVERIFY(print.lines[0].delay >= std::chrono::milliseconds(TCommPortDriver::InputTimeoutMs));
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(print.lines[std::size_t(i)].waitEndedBy, i);
+    QCOMPARE(printing::journal::row(print, 1).reply, QStringLiteral("06 поздно"));
+    QCOMPARE(printing::journal::row(print, 4).reply, QStringLiteral("не ждали"));
+    QVERIFY2(printing::journal::row(print, 4).delay.endsWith(QStringLiteral(" мс")),
+             qPrintable(printing::journal::row(print, 4).delay));
+    const QString summary = printing::journal::summary(print);
+    QVERIFY2(summary.contains(QStringLiteral("строк: 4  в срок: 0  поздно: 3  не ждали: 1  «")),
+             qPrintable(summary));
+    const QString details = printing::journal::details(print).join('\n');
+    QVERIFY2(
+        details.contains(printing::text::journal::waitEndedByLate(true).arg(QStringLiteral("2–4"))),
+        qPrintable(details));
+}
+
+void TestTransferLog::credits_data()
+{
+    // For each line, when a byte is read in its wait, in microseconds after its last byte went
+    // to the port; Unanswered: none within the wait; Waiting: one was there when it began.
+    QTest::addColumn<QList<int>>("readAtUs");
+    QTest::addColumn<QList<Reply>>("replies");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<Counts>("counts");
+    constexpr int Unanswered = -1, Waiting = -2;
+    // A line of 18 characters is 19 bytes: 9.9 ms at 19200 bit/s.
+    QTest::newRow("sooner than the line crosses the wire: an earlier line's late answer")
+        << QList<int>{Unanswered, 1000} << QList<Reply>{Reply::LateAnswered, Reply::NotAwaited}
+        << QStringList{"06 поздно", "не ждали"} << Counts{0, 1, 1, 0};
+    QTest::newRow("already waiting: an earlier line's late answer")
+        << QList<int>{Unanswered, Waiting, 20000}
+        << QList<Reply>{Reply::LateAnswered, Reply::NotAwaited, Reply::Answered}
+        << QStringList{"06 поздно", "не ждали", "06 ?"} << Counts{1, 1, 1, 0};
+    QTest::newRow("the late answers go to the earliest lines first")
+        << QList<int>{Unanswered, Unanswered, 500, Waiting}
+        << QList<Reply>{Reply::LateAnswered, Reply::LateAnswered, Reply::NotAwaited,
+                        Reply::NotAwaited}
+        << QStringList{"06 поздно", "06 поздно", "не ждали", "не ждали"} << Counts{0, 2, 2, 0};
+    // Its own answer or an earlier line's: the log cannot tell, and says so.
+    QTest::newRow("after an unanswered line, in time for its own")
+        << QList<int>{Unanswered, 20000} << QList<Reply>{Reply::None, Reply::Answered}
+        << QStringList{"нет", "06 ?"} << Counts{1, 0, 0, 1};
+    // With no earlier line to take it, the byte is the line's own (a register that is not a
+    // UART at 19200, such as a pseudo-terminal, answers that soon).
+    QTest::newRow("sooner than the wire, with every earlier line answered")
+        << QList<int>{100, Waiting, 20000}
+        << QList<Reply>{Reply::Answered, Reply::Answered, Reply::Answered}
+        << QStringList{"06", "06", "06"} << Counts{3, 0, 0, 0};
+}
+
+// Which line a byte answers, from when it was read against when each line can have crossed the
+// wire; told to the log as the print command tells it, with the times chosen.
+void TestTransferLog::credits()
+{
+    QFETCH(QList<int>, readAtUs);
+    QFETCH(QList<Reply>, replies);
+    QFETCH(QStringList, shown);
+    QFETCH(Counts, counts);
+    using namespace std::chrono;
+    TransferLog log;
+    auto at = printing::Clock::now();
+    log.started(QStringLiteral("COM1"), QDateTime::currentDateTime(), at);
+    log.opened(QStringLiteral("COM1"), PortSettings{});
+    const auto lines = std::uint8_t(readAtUs.size());
+    log.sent({lines, lines, ByteRole::LineCount, 0}, at);
+    for (int i = 0; i < readAtUs.size(); ++i) {
+        const auto line = std::int16_t(i + 1);
+        const std::uint8_t length = printing::MaxLineLength;
+        log.sent({length, length, ByteRole::LineLength, line}, at);
+        for (int c = 0; c < length; ++c)
+            log.sent({0x31, 0x31, ByteRole::Character, line}, at);
+        if (readAtUs[i] == -1) {
+            log.noReply(line, at += milliseconds(TCommPortDriver::InputTimeoutMs));
+        } else if (readAtUs[i] == -2) {
+            log.repliedBeforeWait(line, 0x06, at += microseconds(20));
+        } else {
+            log.replied(line, 0x06, at += microseconds(readAtUs[i]));
+        }
+    }
+    log.sent({printing::EndMark, printing::EndMark, ByteRole::EndMark, 0}, at);
+    log.finished(PrintOutcome::PrintedWithoutReply, printing::text::sentWithoutReply(), at);
+
+    const PrintRecord &print = log.print(0);
+    QCOMPARE(repliesOf(print), replies);
+    QStringList texts;
+    for (int i = 1; i <= readAtUs.size(); ++i)
+        texts << printing::journal::row(print, i).reply;
+    QCOMPARE(texts, shown);
+    QCOMPARE(countsOf(print), counts);
+    const QString details = printing::journal::details(print).join('\n');
+    const bool doubt = shown.join(' ').contains('?');
+    QCOMPARE(details.contains(QStringLiteral("«?»")), doubt);
+    QCOMPARE(printing::journal::summary(print).contains(QStringLiteral("(из них «?»: 1)")), doubt);
+    QCOMPARE(details.contains(QStringLiteral("Ожидание ответа")),
+             replies.contains(Reply::NotAwaited));
+}
+
+void TestTransferLog::userTextInSummary_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("link"); // a link by that name to the simulated register
+    QTest::newRow("a missing port named with %1") << missingPortName() + "q%1x" << false;
+    QTest::newRow("a link to the register named with %1 and %2") << "q%1x%2" << true;
+}
+
+// A port name is shown as typed, whatever it holds: each placeholder of the summary is filled
+// once.
+void TestTransferLog::userTextInSummary()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, link);
+    SimPeer sim;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (link) {
+        if (!QFileInfo(sim.devicePath()).isAbsolute())
+            QSKIP("the register's port is no file that a link can point to here");
+        name = dir.filePath(name);
+        QVERIFY(QFile::link(sim.devicePath(), name));
+    }
+    TCommPortDriver port;
+    ListLines specimen = ListLines::fromText({"1"});
+    RecordingReporter reporter;
+    TransferLog log;
+    const PrintOutcome outcome = printing::printReceipt(port, name, specimen, reporter, &log);
+    QCOMPARE(outcome, link ? PrintOutcome::Printed : PrintOutcome::PortNotOpen);
+    const PrintRecord &print = log.print(0);
+    const QString summary = printing::journal::summary(print);
+    const QString lines =
+        link ? QStringLiteral("  строк: 1  в срок: 1  «") : QStringLiteral("  строк: 0  «");
+    QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.panels[1] +
+                              QStringLiteral("»  ")),
+             qPrintable(summary));
+    QVERIFY2(summary.endsWith(QStringLiteral(" с")), qPrintable(summary));
+    QVERIFY2(printing::journal::details(print).join('\n').contains(name),
+             qPrintable(printing::journal::details(print).join('\n')));
 }
 
 // The text a technician reads: a summary line, the rows of the lines, every byte with its

@@ -139,8 +139,7 @@ void TestPortHolders::heldPortIsRefused()
     const QString hint = openFailureHint(failure, sim.devicePath());
     QVERIFY2(hint.startsWith(QStringLiteral("Порт занят другой программой: %1 (процесс %2). "
                                             "Закройте её")
-                                 .arg(name)
-                                 .arg(other->pid())),
+                                 .arg(name, QString::number(other->pid()))),
              qPrintable(hint));
     QVERIFY2(advice.isEmpty() ? !hint.contains(QLatin1String("sudo")) : hint.contains(advice),
              qPrintable(hint));

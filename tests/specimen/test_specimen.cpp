@@ -4,22 +4,19 @@
 #include "Fixtures.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
+#include "TemporaryFolderTest.h"
 #include "TextShapes.h"
 #include "WholeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopedPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
-class TestSpecimen : public QObject
+class TestSpecimen : public TemporaryFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void fromFileBytes_data();
     void fromFileBytes();
     void toFileBytes_data();
@@ -29,17 +26,7 @@ private slots:
     void directoryIsNoSpecimenFile();
     void whatIsSavedLoads_data();
     void whatIsSavedLoads();
-
-private:
-    QScopedPointer<QTemporaryDir> m_dir;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
 };
-
-void TestSpecimen::init()
-{
-    m_dir.reset(new QTemporaryDir);
-    QVERIFY(m_dir->isValid());
-}
 
 void TestSpecimen::fromFileBytes_data()
 {

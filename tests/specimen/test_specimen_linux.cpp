@@ -9,14 +9,13 @@
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
 #include "System.h"
+#include "TemporaryFolderTest.h"
 #include "TextShapes.h"
 #include "WholeFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopedPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -33,13 +32,11 @@ const QString initialSpecimen = fixtures::initialSpecimenLines().join(QLatin1Cha
 
 } // namespace
 
-class TestSpecimenLinux : public QObject
+class TestSpecimenLinux : public TemporaryFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void interruptedSaveKeepsOldFile_data();
     void interruptedSaveKeepsOldFile();
     void failedSaveKeepsOldFile_data();
@@ -52,8 +49,6 @@ private slots:
     void readOnlyFile();
 
 private:
-    QScopedPointer<QTemporaryDir> m_dir;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
     QString helperFor(bool anotherUser);
 
     // Who saves for a row: a user id, or -1 for root; skip is why that cannot be here.
@@ -65,12 +60,6 @@ private:
     };
     Saver saverFor(int id);
 };
-
-void TestSpecimenLinux::init()
-{
-    m_dir.reset(new QTemporaryDir);
-    QVERIFY(m_dir->isValid());
-}
 
 // The limited-save helper where a user other than root can run it: a copy in the test's
 // folder, which is then opened to everyone (the build tree may not be).

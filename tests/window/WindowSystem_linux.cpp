@@ -18,10 +18,6 @@ void addPrintFailureRows()
         << QString(300, QLatin1Char('x')) << ""
         << QStringList{"Такого порта нет.", "Система сообщает: Слишком длинное имя файла."}
         << misleading;
-    QTest::newRow("COM1 in Cyrillic letters")
-        << QStringLiteral("СОМ1") << ""
-        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
-        << misleading;
     QTest::newRow("held by another program")
         << "%sim"
         << "held"

@@ -17,10 +17,6 @@ void addPrintFailureRows()
         << "COM250"
         << "" << QStringList{"Такого порта нет.", "Диспетчере устройств", "Система сообщает: "}
         << misleading + QStringList{"русские"};
-    QTest::newRow("COM1 in Cyrillic letters")
-        << QStringLiteral("СОМ1") << ""
-        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
-        << misleading;
     QTest::newRow("held by another program")
         << "%sim"
         << "held" << QStringList{"Порт занят другой программой.", "Система сообщает: "}

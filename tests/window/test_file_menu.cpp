@@ -9,6 +9,7 @@
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
 #include "Startup.h"
+#include "TemporaryFolderTest.h"
 #include "TextShapes.h"
 #include "Unit1.h"
 #include "WholeFiles.h"
@@ -23,9 +24,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QRegularExpression>
-#include <QScopedPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QTreeView>
@@ -56,13 +55,11 @@ private:
 
 } // namespace
 
-class TestFileMenu : public QObject
+class TestFileMenu : public TemporaryFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     // Saving.
     void saveWritesEditorText_data();
     void saveWritesEditorText();
@@ -105,17 +102,7 @@ private slots:
     void saveSizeLimit();
     void largeFileLoadsUnderWaitCursor_data();
     void largeFileLoadsUnderWaitCursor();
-
-private:
-    QScopedPointer<QTemporaryDir> m_dir;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
 };
-
-void TestFileMenu::init()
-{
-    m_dir.reset(new QTemporaryDir);
-    QVERIFY(m_dir->isValid());
-}
 
 void TestFileMenu::saveWritesEditorText_data()
 {

@@ -6,6 +6,7 @@
 #include "LinuxFiles.h"
 #include "PosixFiles.h"
 #include "System.h"
+#include "TemporaryFolderTest.h"
 #include "TextShapes.h"
 #include "Unit1.h"
 #include "WholeFiles.h"
@@ -13,20 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QScopedPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <optional>
 
-class TestFileMenuLinux : public QObject
+class TestFileMenuLinux : public TemporaryFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void saveOnFullDisk_data();
     void saveOnFullDisk();
     void reasonsInRussian_data();
@@ -38,17 +35,7 @@ private slots:
     void loadRefusesSpecialFile_data();
     void loadRefusesSpecialFile();
     void loadThroughSymbolicLink();
-
-private:
-    QScopedPointer<QTemporaryDir> m_dir;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
 };
-
-void TestFileMenuLinux::init()
-{
-    m_dir.reset(new QTemporaryDir);
-    QVERIFY(m_dir->isValid());
-}
 
 void TestFileMenuLinux::saveOnFullDisk_data()
 {

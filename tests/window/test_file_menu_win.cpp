@@ -2,33 +2,20 @@
 // not let be replaced.
 #include "FileMenu.h"
 #include "GuiTestMain.h"
+#include "TemporaryFolderTest.h"
 #include "WholeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopedPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
-class TestFileMenuWin : public QObject
+class TestFileMenuWin : public TemporaryFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void saveOverReadOnlyFile();
-
-private:
-    QScopedPointer<QTemporaryDir> m_dir;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
 };
-
-void TestFileMenuWin::init()
-{
-    m_dir.reset(new QTemporaryDir);
-    QVERIFY(m_dir->isValid());
-}
 
 void TestFileMenuWin::saveOverReadOnlyFile()
 {

@@ -72,8 +72,8 @@ private slots:
     void holderNamesStandAsTheyAre();
     void lineLimitDialog();
     void inputDuringPrintIsDropped();
-    void exitButton();
-    void windowClose();
+    void exitFreesPort_data();
+    void exitFreesPort();
     void kodirowkaMethod();
     void qtSpeaksRussian();
     void screenshot();
@@ -346,6 +346,10 @@ void TestWindow::printFailsToOpen_data()
     QTest::addColumn<QStringList>("says"); // %pid: the other program's process id
     QTest::addColumn<QStringList>("doesNotSay");
     thisSystem::addPrintFailureRows();
+    QTest::newRow("COM1 in Cyrillic letters")
+        << QStringLiteral("СОМ1") << ""
+        << QStringList{"Такого порта нет.", "русские буквы", "латинскими буквами: COM1."}
+        << QStringList{"dialout", "блокировки", "locking"};
     // The name is opened as typed, spaces and all; the port panel shows " COM250" just like
     // "COM250", so the hint must say it.
     QTest::newRow("space before the name")
@@ -500,22 +504,23 @@ void TestWindow::inputDuringPrintIsDropped()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestWindow::exitButton()
+void TestWindow::exitFreesPort_data()
 {
-    SimPeer sim;
-    setPort(sim.devicePath());
-    clickPrint();
-    QTest::mouseClick(part<QPushButton>("Button2"), Qt::LeftButton);
-    QVERIFY(!m_form->isVisible());
-    QVERIFY(portIsFree(sim.devicePath()));
+    QTest::addColumn<bool>("button"); // "Выход", or the window's close
+    QTest::newRow("exitButton") << true;
+    QTest::newRow("windowClose") << false;
 }
 
-void TestWindow::windowClose()
+void TestWindow::exitFreesPort()
 {
+    QFETCH(bool, button);
     SimPeer sim;
     setPort(sim.devicePath());
     clickPrint();
-    QVERIFY(m_form->close());
+    if (button)
+        QTest::mouseClick(part<QPushButton>("Button2"), Qt::LeftButton);
+    else
+        QVERIFY(m_form->close());
     QVERIFY(!m_form->isVisible());
     QVERIFY(portIsFree(sim.devicePath()));
 }

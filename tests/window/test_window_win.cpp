@@ -80,8 +80,8 @@ void TestWindowWin::windowFontIsSansSerif()
     QCOMPARE(face.name, drawn.family());
     QVERIFY2(face.family == FF_SWISS,
              qPrintable(QStringLiteral("%1 is no sans-serif face (GDI's family 0x%2)")
-                            .arg(face.name)
-                            .arg(face.family, 2, 16, QLatin1Char('0'))));
+                            .arg(face.name,
+                                 QStringLiteral("%1").arg(face.family, 2, 16, QLatin1Char('0')))));
     QVERIFY2(face.missing.isEmpty(), qPrintable(face.missing));
     QCOMPARE(drawn.pixelSize(), 11);
 }

@@ -2,7 +2,7 @@
 
 #include <QLibraryInfo>
 
-// Linux has Qt SVG and the system's shared copy of Qt's translations.
+// Systems that share one Qt between their programs have its SVG module and its translations.
 namespace startup {
 
 QString windowIconFile()
