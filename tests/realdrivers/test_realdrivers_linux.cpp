@@ -305,16 +305,23 @@ void TestRealDrivers::print()
     }
     qInfo().noquote() << told.join(u'\n');
 
-    // The log's head line: the lines that got no answer.
-    const QRegularExpressionMatch head =
-        QRegularExpression(QStringLiteral("без ответа: (\\d+)")).match(log);
-    QVERIFY2(head.hasMatch(), qPrintable(log));
-    const int unanswered = head.captured(1).toInt();
+    // The log's head line: the answers in time, and the lines that got none (said only
+    // where there are any).
+    const auto count = [&log](const QString &what) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(what + QStringLiteral(": (\\d+)")).match(log);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    QVERIFY2(log.contains(QStringLiteral("в срок: ")), qPrintable(log));
+    const int inTime = count(QStringLiteral("в срок"));
+    const int unanswered = count(QStringLiteral("без ответа"));
     switch (kind) {
     case Case::Printed:
+        QCOMPARE(inTime, bench::Lines);
         QCOMPARE(unanswered, 0);
         break;
     case Case::Silent:
+        QCOMPARE(inTime, 0);
         QCOMPARE(unanswered, ShortLines);
         break;
     case Case::HangUp: // the lines after the cut; the first one's answer may have gone before it
