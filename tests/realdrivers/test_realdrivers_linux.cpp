@@ -221,7 +221,6 @@ void TestRealDrivers::print_data()
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("driver");
     QTest::addColumn<Case>("kind");
-    const QString printed = QStringLiteral("Чек направлен на печать.");
     for (const char *device : {"ttyS1", "ttyUSB0"}) {
         for (const char *driver : {"window", "bench"}) {
             const auto row = [&](const char *name, Case kind) {
