@@ -503,12 +503,15 @@ void TestLogWindow::screenshot()
     print(answering.devicePath());
     QVERIFY(answering.waitForReceipts(1));
     QWidget *log = openLog();
-    log->resize(1000, 700);
+    log->resize(QSize(1000, 700).boundedTo(log->screen()->availableGeometry().size()));
     QTest::qWait(50);
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
     QVERIFY(QDir().mkpath(dir));
+    const int percent = qRound(log->devicePixelRatioF() * 100);
     const QString file =
-        dir + QStringLiteral("/log-window-%1.png").arg(QGuiApplication::platformName());
+        dir + QStringLiteral("/log-window-%1%2.png")
+                  .arg(QGuiApplication::platformName(),
+                       percent == 100 ? QString() : QStringLiteral("-%1").arg(percent));
     QVERIFY(log->grab().save(file));
     qInfo("screenshot: %s", qPrintable(file));
 }

@@ -650,16 +650,30 @@ void TestWindow::accessibleNames()
     QVERIFY(!said("StatusBar1Panel1", QAccessible::Description).isEmpty());
 }
 
+// The window as it starts, and after a print to a register that did not answer, whose device
+// name the port panel cuts; named by the platform and, above 100 %, the scale.
 void TestWindow::screenshot()
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
     QVERIFY(QDir().mkpath(dir));
-    const QString file =
-        dir + QStringLiteral("/window-%1.png").arg(QGuiApplication::platformName());
+    const int percent = qRound(m_form->devicePixelRatioF() * 100);
+    const QString name = QStringLiteral("/window-%1%2")
+                             .arg(QGuiApplication::platformName(),
+                                  percent == 100 ? QString() : QStringLiteral("-%1").arg(percent));
+    const QString file = dir + name + QStringLiteral(".png");
     QVERIFY(m_form->grab().save(file));
     qInfo("screenshot: %s (window font %s, editor font %s)", qPrintable(file),
           qPrintable(QFontInfo(m_form->font()).family()),
           qPrintable(QFontInfo(memo()->font()).family()));
+
+    SimPeer silent({.noReply = true});
+    memo()->setSpecimenText(QStringLiteral("ИТОГ         =1.11\n"));
+    setPort(silent.devicePath());
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
+    const QString printed = dir + name + QStringLiteral("-printed.png");
+    QVERIFY(m_form->grab().save(printed));
+    qInfo("screenshot: %s", qPrintable(printed));
 }
 
 ZELTIS_GUI_TEST_MAIN(TestWindow)
