@@ -282,8 +282,11 @@ void TransferLogWindow::refresh()
 {
     m_stale = false;
     m_prints->clear();
-    for (int i = 0; i < m_log.size(); ++i)
-        m_prints->addItem(printing::journal::summary(m_log.print(i)));
+    for (int i = 0; i < m_log.size(); ++i) {
+        const QString summary = printing::journal::summary(m_log.print(i));
+        auto *item = new QListWidgetItem(summary, m_prints);
+        item->setToolTip(summary); // longer than a narrow window
+    }
     if (m_log.size() > 0) {
         m_prints->setCurrentRow(0);
     } else {

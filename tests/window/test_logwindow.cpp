@@ -429,6 +429,11 @@ void TestLogWindow::columnsFitTheirTexts()
                                 .arg(needed)));
         QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), heading);
     }
+    // Where a narrow screen cuts them, the rows and the prints' lines show whole in tooltips.
+    QCOMPARE(model->data(model->index(1, 1), Qt::ToolTipRole).toString(),
+             model->data(model->index(1, 1)).toString());
+    const QListWidgetItem *newest = part<QListWidget>("LogPrints")->item(0);
+    QCOMPARE(newest->toolTip(), newest->text());
 }
 
 // The note of a save to a long path is cut, not widening the window past the screen, and
