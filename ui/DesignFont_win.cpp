@@ -114,8 +114,8 @@ QFont nearestFont(QFontDatabase::SystemFont kind, int pixelSize)
         return f;
     };
     // Asking for a family that is not installed gives whatever GDI maps it to; one without
-    // Cyrillic would leave every Russian text to a stand-in.
-    // A raster face (MS Sans Serif's sserifer.fon on a Russian system) only where Qt draws it.
+    // Cyrillic would leave every Russian text to a stand-in. A raster face (MS Sans Serif's
+    // sserifer.fon on a Russian system) only where Qt draws it, or Qt 6 would draw a stand-in.
     const auto drawn = [](const QFont &f) {
         return QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0 &&
                qtcompat::FontDatabase::writingSystems(f.family())

@@ -126,12 +126,13 @@ void fitColumns(QTableView *view)
     const QStringView text = u"«»ЖЩШЮЫМWM@АБВГДЕЁЗИЙКЛНОПРСТУФХЦЧЪЬЭЯ";
     const QStringView hex = u"0123456789ABCDEF ";
     const QStringView reply = u"0123456789ABCDEF нетждалипосеEsc";
+    const QStringView delay = u"0123456789 ,мс";
     const qreal contents[] = {
         widest(metrics, digits, 3),
         widest(metrics, text, 18) + metrics.horizontalAdvance(QStringLiteral("«»")),
         widest(metrics, hex, 3 * 19 - 1),
         widest(metrics, reply, 12),
-        widest(metrics, digits, 10),
+        widest(metrics, delay, 12),
     };
     // The item's text margins, as Qt's styles leave them on either side, and the grid's line.
     const int margin =
