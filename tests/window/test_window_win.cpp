@@ -78,6 +78,12 @@ private slots:
 // sserifer.fon. ctest runs it once more with Wine's code page 1251, which has that face.
 void TestWindowWin::windowFontIsSansSerif()
 {
+    const QByteArray codePage = qgetenv("ZELTIS_CODE_PAGE");
+    if (!codePage.isEmpty() && GetACP() != codePage.toUInt())
+        QSKIP(qPrintable(QStringLiteral("the system's code page is %1, not %2: Wine found no "
+                                        "Russian locale (the package locales)")
+                             .arg(GetACP())
+                             .arg(QString::fromLatin1(codePage))));
     const QFontInfo drawn(m_form->font());
     const QString texts = window::text::lineAdvice() + window::text::printButton() +
                           window::text::exitButton() + window::text::specimenMenu() +
