@@ -63,6 +63,31 @@ inline QString loaded()
 {
     return QStringLiteral("Загружен новый чек.");
 }
+// What a screen reader says of the parts that have no text of their own to name them.
+inline QString editorName()
+{
+    return QStringLiteral("Образец чека");
+}
+inline QString editorDescription()
+{
+    return QStringLiteral("Строки чека: не больше 254, из каждой печатаются первые 18 символов");
+}
+inline QString portFieldName()
+{
+    return QStringLiteral("Порт");
+}
+inline QString portFieldDescription()
+{
+    return QStringLiteral("Последовательный порт, к которому подключена ККМ, например COM1");
+}
+inline QString portPanelName()
+{
+    return QStringLiteral("Порт печати");
+}
+inline QString messagePanelName()
+{
+    return QStringLiteral("Сообщение");
+}
 // Two spaces after «Файл»: the operators have always seen it so; not a slip to mend.
 inline QString saved()
 {
@@ -565,6 +590,26 @@ inline QString logPrints()
 {
     return QStringLiteral("Последние печати, новые сверху (хранятся только в памяти программы, "
                           "не больше %1):");
+}
+inline QString logPrintsName()
+{
+    return QStringLiteral("Последние печати");
+}
+inline QString logLinesName()
+{
+    return QStringLiteral("Строки печати");
+}
+inline QString logLinesDescription()
+{
+    return QStringLiteral("Каждая строка чека: текст, байты к ККМ, ответ ККМ и его задержка");
+}
+inline QString logDetailsName()
+{
+    return QStringLiteral("Подробности печати");
+}
+inline QString logDetailsDescription()
+{
+    return QStringLiteral("Порт, настройки линии, ошибки, итог и все отправленные байты");
 }
 inline QString logSave()
 {
