@@ -208,8 +208,8 @@ std::size_t PrintRecord::footprint() const
     return sizeof(PrintRecord) + bytes.capacity() * sizeof(SentByte) +
            lines.capacity() * sizeof(LineRecord) + chars(portName) + chars(device) +
            chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(drainFailure) +
-           chars(status) + chars(port.driver) + chars(port.busName) + chars(port.maker) +
-           chars(port.product) + chars(port.serialNumber);
+           chars(drainDoubt) + chars(status) + chars(port.driver) + chars(port.busName) +
+           chars(port.maker) + chars(port.product) + chars(port.serialNumber);
 }
 
 namespace journal {
@@ -229,6 +229,10 @@ QStringList details(const PrintRecord &print)
     if (print.opened) {
         out << text::journal::portOpened().arg(print.portName, print.device)
             << settingsText(print.settings) << describePort(print.port);
+        if (print.othersHidden)
+            out << text::journal::othersHidden();
+        else if (print.unseenProcesses > 0)
+            out << text::journal::othersUnseen().arg(print.unseenProcesses);
     } else {
         out << text::journal::portNotOpened().arg(print.portName, print.device, print.openFailure);
     }
@@ -263,6 +267,10 @@ QStringList details(const PrintRecord &print)
         out << text::journal::doubtfulAnswers(doubtful.size() > 1).arg(lineList(doubtful));
     if (!print.drainFailure.isEmpty())
         out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
+    if (!print.drainDoubt.isEmpty())
+        out << QStringLiteral("Чек передан порту целиком, но линия сразу оборвалась (%1): ушёл "
+                              "ли в неё конец чека, узнать не удалось.")
+                   .arg(print.drainDoubt);
     out << (print.finished ? text::journal::outcome().arg(print.status, secs(print.seconds()))
                            : text::journal::unfinished());
     return out;
@@ -432,6 +440,12 @@ void TransferLog::described(const PortDescription &port)
     current().port = port;
 }
 
+void TransferLog::holdersUnseen(int unseen, bool hidden)
+{
+    current().unseenProcesses = unseen;
+    current().othersHidden = hidden;
+}
+
 void TransferLog::refused(int lines)
 {
     current().refusedLines = lines;
@@ -547,6 +561,11 @@ void TransferLog::waitingEnded(int number, Clock::time_point at)
         l->reply = LineRecord::Reply::NotAwaited;
         l->delay = at - l->lastByteAt;
     }
+}
+
+void TransferLog::drainDoubtful(const QString &reason)
+{
+    current().drainDoubt = this->reason(reason);
 }
 
 void TransferLog::drainFailed(const QString &reason, Clock::time_point)

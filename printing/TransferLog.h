@@ -59,6 +59,8 @@ struct PrintRecord
     bool opened = false;
     PortSettings settings;
     PortDescription port;        // what the system told of the device
+    int unseenProcesses = 0;     // not looked at for holding the port: their files are not ours
+    bool othersHidden = false;   // other users' processes hidden altogether
     QString openFailure;         // why it did not open, in the words the window shows
     int refusedLines = 0;        // a specimen of too many lines: how many it had
     std::vector<SentByte> bytes; // every byte the port took, in order
@@ -68,6 +70,7 @@ struct PrintRecord
     int readFailedLine = 0;
     QString readFailure;
     QString drainFailure;   // what was sent did not leave the port before its close
+    QString drainDoubt;     // the line went at the end: whether all of it left is not known
     int waitingEndedAt = 0; // the line whose waiting the user ended; 0: none
     Clock::time_point waitingEndedTime{};
     bool finished = false;
@@ -137,6 +140,7 @@ public:
     void opened(const QString &device, const PortSettings &settings) override;
     void openFailed(const QString &device, const OpenFailure &failure) override;
     void described(const PortDescription &port) override;
+    void holdersUnseen(int unseen, bool hidden) override;
     void refused(int lines) override;
     void sent(const SentByte &byte, Clock::time_point at) override;
     void sendFailed(const SentByte &byte, const QString &reason, Clock::time_point at) override;
@@ -146,6 +150,7 @@ public:
     void readFailed(int line, const QString &reason, Clock::time_point at) override;
     void waitingEnded(int line, Clock::time_point at) override;
     void drainFailed(const QString &reason, Clock::time_point at) override;
+    void drainDoubtful(const QString &reason) override;
     void finished(PrintOutcome outcome, const QString &status, Clock::time_point at) override;
 
 signals:

@@ -27,7 +27,7 @@
 #include <cstdint>
 
 class QAction;
-class QLabel;
+class FittingLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
@@ -102,14 +102,14 @@ private:
     void progress(int line, int lines, printing::Waiting waiting) override;
     bool endWaiting() override;
 
-    QLabel *Label1 = nullptr;
+    FittingLabel *Label1 = nullptr;
     TMemo *Memo1 = nullptr;
     TComboBox *ComboBox1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-    QLabel *m_portPanel = nullptr;    // StatusBar1's panel 0
-    QLabel *m_messagePanel = nullptr; // and its panel 1
+    FittingLabel *m_portPanel = nullptr;    // StatusBar1's panel 0
+    FittingLabel *m_messagePanel = nullptr; // and its panel 1
     QMenu *N1 = nullptr;
     QAction *N2 = nullptr;
     QAction *N3 = nullptr;
@@ -118,6 +118,7 @@ private:
     QFileDialog *SaveDialog1 = nullptr;
     QString m_lastOpenName = QStringLiteral("*.chek"); // offered when the dialog opens again
     QString m_lastSaveName = QStringLiteral("*.chek");
+    QString m_lastFolder; // where a file was last chosen: both dialogs open there
     TCommPortDriver CommPortDriver1;
     printing::TransferLog m_log;
     TransferLogWindow *m_logWindow = nullptr; // made when first opened

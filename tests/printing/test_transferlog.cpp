@@ -358,7 +358,7 @@ void TestTransferLog::escape()
                             "00 FF")
             .toHex(' '));
     QVERIFY(sim.errors().isEmpty());
-    QCOMPARE(reporter.message, QStringLiteral("Чек направлен на печать без ожидания ответа ККМ."));
+    QCOMPARE(reporter.message, QStringLiteral("Чек направлен на печать, ответа не ждали."));
     QVERIFY(!port.isOpen());
 
     const PrintRecord &print = log.print(0);
