@@ -28,6 +28,8 @@ using printing::TransferLog;
 using Reply = LineRecord::Reply;
 
 Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(PortSettings::Parity)
+Q_DECLARE_METATYPE(PortSettings::StopBits)
 
 using Counts = QList<int>; // answered in time, late, not waited for, none
 
@@ -142,6 +144,8 @@ private slots:
     void credits();
     void userTextInSummary_data();
     void userTextInSummary();
+    void lineSettings_data();
+    void lineSettings();
     void textForm();
     void bound();
 };
@@ -565,6 +569,42 @@ void TestTransferLog::userTextInSummary()
     QVERIFY2(summary.endsWith(QStringLiteral(" с")), qPrintable(summary));
     QVERIFY2(printing::journal::details(print).join('\n').contains(name),
              qPrintable(printing::journal::details(print).join('\n')));
+}
+
+void TestTransferLog::lineSettings_data()
+{
+    QTest::addColumn<PortSettings::Parity>("parity");
+    QTest::addColumn<PortSettings::StopBits>("stopBits");
+    QTest::addColumn<QString>("named");
+
+    using P = PortSettings::Parity;
+    using S = PortSettings::StopBits;
+    QTest::newRow("8N1") << P::None << S::One << "без контроля чётности, 1 стоповый бит";
+    QTest::newRow("even, 1.5") << P::Even << S::OneAndHalf << "чётность: чётная, 1,5 стоповых бита";
+    QTest::newRow("odd, 2") << P::Odd << S::Two << "чётность: нечётная, 2 стоповых бита";
+    QTest::newRow("mark") << P::Mark << S::One << "чётность: всегда 1 (mark), 1 стоповый бит";
+    QTest::newRow("space") << P::Space << S::Two << "чётность: всегда 0 (space), 2 стоповых бита";
+}
+
+// The line's settings as the system told them, each named by what it is.
+void TestTransferLog::lineSettings()
+{
+    QFETCH(PortSettings::Parity, parity);
+    QFETCH(PortSettings::StopBits, stopBits);
+    QFETCH(QString, named);
+    TransferLog log;
+    log.started(QStringLiteral("COM1"), QDateTime::currentDateTime(), printing::Clock::now());
+    PortSettings settings;
+    settings.known = true;
+    settings.baudRate = TCommPortDriver::BaudRate;
+    settings.dataBits = 8;
+    settings.parity = parity;
+    settings.stopBits = stopBits;
+    log.opened(QStringLiteral("/dev/ttyS0"), settings);
+    const QString details = printing::journal::details(log.print(0)).join('\n');
+    QVERIFY2(details.contains(QStringLiteral("Линия: 19200 бит/с, 8 бит данных, ") + named +
+                              QStringLiteral(", без управления потоком")),
+             qPrintable(details));
 }
 
 // The text a technician reads: a summary line, the rows of the lines, every byte with its
