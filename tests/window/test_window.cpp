@@ -566,6 +566,8 @@ void TestWindow::f1OpensManual()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
     const auto unset =
         qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    m_form->activateWindow(); // its shortcuts work while it is the active window
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTest::keyClick(memo(), Qt::Key_F1);
     QCOMPARE(opened.urls.size(), 1);
     QVERIFY2(opened.urls[0].isLocalFile(), qPrintable(opened.urls[0].toString()));
