@@ -9,6 +9,7 @@
 #include "FormParts.h"
 #include "GuiTestMain.h"
 #include "Messages.h"
+#include "ManualFile.h"
 #include "Modal.h"
 #include "OtherPrograms.h"
 #include "SimPeer.h"
@@ -24,16 +25,22 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +56,19 @@ QString shownToolTip(QWidget *widget)
     QApplication::sendEvent(widget, &rest);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
+
+// What the system is asked to open, caught by the handler that QDesktopServices calls for a
+// scheme instead of the system's own.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 } // namespace
 
@@ -84,6 +104,9 @@ private slots:
     void textsFit();
     void cutTextShowsItsToolTip();
     void accessibleNames();
+    void f1OpensManual();
+    void manualFoundWhereItIs_data();
+    void manualFoundWhereItIs();
     void screenshot();
 };
 
@@ -657,6 +680,72 @@ void TestWindow::accessibleNames()
 
 // The window as it starts, and after a print to a register that did not answer, whose device
 // name the port panel cuts; named by the platform and, above 100 %, the scale.
+// F1 asks the system to open the manual that the build made, with its picture beside it.
+void TestWindow::f1OpensManual()
+{
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    const auto unset =
+        qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    m_form->activateWindow(); // its shortcuts work while it is the active window
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::keyClick(memo(), Qt::Key_F1);
+    QCOMPARE(opened.urls.size(), 1);
+    QVERIFY2(opened.urls[0].isLocalFile(), qPrintable(opened.urls[0].toString()));
+    const QFileInfo manual(opened.urls[0].toLocalFile());
+    QCOMPARE(manual.fileName(), QStringLiteral("manual.html"));
+    QVERIFY2(manual.isFile(), qPrintable(manual.filePath()));
+    QFile file(manual.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    QVERIFY(page.contains(QLatin1String("charset=utf-8")));
+    QVERIFY(page.contains(
+        QStringLiteral("<title>zeltis-print: руководство оператора и техника</title>")));
+    QVERIFY(page.contains(QStringLiteral("<td>«Чек направлен на печать.»</td>")));
+    QVERIFY(page.contains(QLatin1String("src=\"log-window.png\"")));
+    QVERIFY(manual.dir().exists(QStringLiteral("log-window.png")));
+    QCOMPARE(m_form->findChild<QMessageBox *>(), nullptr);
+}
+
+// The first of the system's places that holds the manual as a file, in a program folder of the
+// test's own: the installed place before the build tree's.
+void TestWindow::manualFoundWhereItIs_data()
+{
+    QTest::addColumn<QList<int>>("files");
+    QTest::addColumn<QList<int>>("folders");
+    QTest::addColumn<int>("found");
+    const int places = manual::places(QStringLiteral("/p/bin")).size();
+    QTest::newRow("nowhere") << QList<int>{} << QList<int>{} << -1;
+    QTest::newRow("a folder of its name is no manual") << QList<int>{} << QList<int>{0} << -1;
+    for (int i = 0; i < places; ++i)
+        QTest::addRow("only place %d", i) << QList<int>{i} << QList<int>{} << i;
+    if (places > 1)
+        QTest::newRow("every place: the first") << QList<int>{places - 1, 0} << QList<int>{} << 0;
+}
+
+void TestWindow::manualFoundWhereItIs()
+{
+    QFETCH(QList<int>, files);
+    QFETCH(QList<int>, folders);
+    QFETCH(int, found);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString program = root.filePath(QStringLiteral("prefix/bin"));
+    QVERIFY(QDir().mkpath(program));
+    const QStringList places = manual::places(program);
+    for (const QString &place : places)
+        QVERIFY2(place.startsWith(root.path()), qPrintable(place));
+    for (int i : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(places[i]).path()));
+        QFile file(places[i]);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    for (int i : folders)
+        QVERIFY(QDir().mkpath(places[i]));
+    QCOMPARE(manual::find(program),
+             found < 0 ? QString() : QFileInfo(places[found]).absoluteFilePath());
+}
+
 void TestWindow::screenshot()
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
