@@ -172,11 +172,11 @@ void TestTransferLog::logMatchesWire()
         constexpr int HandOverMs = 20;
         QVERIFY2(waited.count() >= (reply == Reply::None ? TCommPortDriver::InputTimeoutMs
                                                          : std::max(replyDelayMs - HandOverMs, 0)),
-                 qPrintable(QString::number(waited.count())));
+                 qUtf8Printable(QString::number(waited.count())));
     }
 
     QCOMPARE(print.portName, sim.devicePath());
-    QVERIFY2(print.device.endsWith(sim.devicePath()), qPrintable(print.device));
+    QVERIFY2(print.device.endsWith(sim.devicePath()), qUtf8Printable(print.device));
     QVERIFY(print.opened);
     QVERIFY(print.settings.known);
     QCOMPARE(print.settings.baudRate, 19200);
@@ -231,10 +231,10 @@ void TestTransferLog::failures()
     if (outcome == PrintOutcome::PortNotOpen) {
         QVERIFY(!print.opened);
         QVERIFY(print.bytes.empty());
-        QVERIFY2(print.device.endsWith(port), qPrintable(print.device));
+        QVERIFY2(print.device.endsWith(port), qUtf8Printable(print.device));
         QCOMPARE(print.openFailure,
                  QStringLiteral("%1 said: %2").arg(port, driver.lastOpenFailure().reason));
-        QVERIFY2(details.contains(print.openFailure), qPrintable(details));
+        QVERIFY2(details.contains(print.openFailure), qUtf8Printable(details));
         return;
     }
     // The port took more than the register read before it went; what it read is the start.
@@ -244,8 +244,8 @@ void TestTransferLog::failures()
     const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
     QVERIFY2(reason.startsWith(QStringLiteral("in other words: ")) &&
                  reason.size() > QStringLiteral("in other words: ").size(),
-             qPrintable(details));
-    QVERIFY2(details.contains(reason), qPrintable(details));
+             qUtf8Printable(details));
+    QVERIFY2(details.contains(reason), qUtf8Printable(details));
     QVERIFY(print.lines.size() <= 3); // it stopped where the line broke
 }
 
@@ -322,11 +322,11 @@ void TestTransferLog::escape()
         logged << line.reply;
     QCOMPARE(logged, replies);
     const QString notWaiting = printing::text::progressNotWaiting(3, 4);
-    QVERIFY2(reporter.shown.contains(notWaiting), qPrintable(reporter.shown.join('\n')));
+    QVERIFY2(reporter.shown.contains(notWaiting), qUtf8Printable(reporter.shown.join('\n')));
     if (answerGapMs < 0) {
         // Once line 1 went unanswered, the progress told about Escape.
         QVERIFY2(reporter.shown.contains(printing::text::progressUnanswered(1, 4)),
-                 qPrintable(reporter.shown.join('\n')));
+                 qUtf8Printable(reporter.shown.join('\n')));
     }
     // Waiting on for a slow register's answers is told, so that the window does not look hung.
     // (Whether answers let go at once come before the end mark is the machine's to decide.)
@@ -354,7 +354,7 @@ void TestTransferLog::textForm()
                                 QStringLiteral("порт ") + sim.devicePath(),
                                 QStringLiteral("строк: 2"), QStringLiteral("без ответа: 2"),
                                 QStringLiteral("«Чек направлен на печать, но ККМ не ответила.»")})
-        QVERIFY2(summary.contains(part), qPrintable(summary + " / " + part));
+        QVERIFY2(summary.contains(part), qUtf8Printable(summary + " / " + part));
 
     QCOMPARE(printing::journal::rowCount(print), 4);
     const printing::journal::Row count = printing::journal::row(print, 0);
@@ -364,7 +364,7 @@ void TestTransferLog::textForm()
     QCOMPARE(first.text, QStringLiteral("«ИТОГ  =1.11»"));
     QCOMPARE(first.bytes, QStringLiteral("0B 08 12 0E 03 20 20 3D 31 2E 31 31"));
     QCOMPARE(first.reply, QStringLiteral("нет"));
-    QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qPrintable(first.delay));
+    QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qUtf8Printable(first.delay));
     QCOMPARE(printing::journal::row(print, 2).text, QStringLiteral("«0123456789ABCDEFGH»"));
     QCOMPARE(printing::journal::row(print, 3).bytes, QStringLiteral("FF"));
     QCOMPARE(printing::journal::hexRowCount(print), 3); // 33 bytes
@@ -391,7 +391,7 @@ void TestTransferLog::bound()
     feedFullPrint(log, QStringLiteral("print 0"));
     // A full print is far below its share of the bytes: the count is what binds.
     QVERIFY2(log.footprint() < TransferLog::MaxBytes / TransferLog::MaxPrints,
-             qPrintable(QString::number(log.footprint())));
+             qUtf8Printable(QString::number(log.footprint())));
     for (int i = 1; i < 3 * TransferLog::MaxPrints; ++i) {
         feedFullPrint(log, QStringLiteral("print %1").arg(i));
         QVERIFY(log.size() <= TransferLog::MaxPrints);

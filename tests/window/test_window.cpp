@@ -124,7 +124,7 @@ void TestWindow::layoutAndLook()
     // Fixed pitch is what the eye and the guide need: equal advances for every character the
     // editor shows. fontconfig's spacing flag says less (Noto Sans Mono lacks it).
     const QString odd = unequalAdvances(memo()->font(), columnChars());
-    QVERIFY2(odd.isEmpty(), qPrintable(odd));
+    QVERIFY2(odd.isEmpty(), qUtf8Printable(odd));
     QCOMPARE(memo()->font().pixelSize(), 15);
     QCOMPARE(m_form->font().pixelSize(), 11);
     QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -165,7 +165,7 @@ void TestWindow::tabOrder()
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(next->hasFocus() || next->isAncestorOf(QApplication::focusWidget()),
-                 qPrintable(QApplication::focusWidget()->objectName()));
+                 qUtf8Printable(QApplication::focusWidget()->objectName()));
     }
     QCOMPARE(memo()->specimenText(), TForm1::initialSpecimen()); // Tab moved, typed nothing
 }
@@ -307,12 +307,12 @@ void TestWindow::portListOffersDevices()
     for (int i = 11; i < portField()->count(); ++i)
         detected << portField()->itemText(i);
     for (const QString &name : detected)
-        QVERIFY2(thisSystem::isListedPortName(name), qPrintable(name));
+        QVERIFY2(thisSystem::isListedPortName(name), qUtf8Printable(name));
     // One that the test's setting mapped into the system's list (under Wine, a COM port beyond
     // COM11) comes after the eleven.
     const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
     if (!mapped.isEmpty())
-        QVERIFY2(detected.contains(mapped), qPrintable(detected.join(' ')));
+        QVERIFY2(detected.contains(mapped), qUtf8Printable(detected.join(' ')));
     portField()->hidePopup();
     QCOMPARE(portField()->currentText(), sim.devicePath());
 }
@@ -421,9 +421,9 @@ void TestWindow::printFailsToOpen()
     QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
     const QString hint = part<QLabel>("StatusBar1Panel1")->toolTip();
     for (const QString &text : std::as_const(says))
-        QVERIFY2(hint.contains(text), qPrintable(hint));
+        QVERIFY2(hint.contains(text), qUtf8Printable(hint));
     for (const QString &text : std::as_const(doesNotSay))
-        QVERIFY2(!hint.contains(text), qPrintable(hint));
+        QVERIFY2(!hint.contains(text), qUtf8Printable(hint));
     QCOMPARE(sim.bytes(), QByteArray());
 
     setPort(QStringLiteral("COM2")); // a new port name clears the old hint
@@ -443,7 +443,7 @@ void TestWindow::holderNamesStandAsTheyAre()
     const QString hint = openFailureHint(failure, QStringLiteral("COM1"));
     QVERIFY2(hint.contains(QStringLiteral("x%1y (процесс 812), %2 (процесс 813), a (процесс 814) "
                                           "и ещё 1")),
-             qPrintable(hint));
+             qUtf8Printable(hint));
 }
 
 void TestWindow::lineLimitDialog()
@@ -543,9 +543,9 @@ void TestWindow::screenshot()
     const QString file =
         dir + QStringLiteral("/window-%1.png").arg(QGuiApplication::platformName());
     QVERIFY(m_form->grab().save(file));
-    qInfo("screenshot: %s (window font %s, editor font %s)", qPrintable(file),
-          qPrintable(QFontInfo(m_form->font()).family()),
-          qPrintable(QFontInfo(memo()->font()).family()));
+    qInfo("screenshot: %s (window font %s, editor font %s)", qUtf8Printable(file),
+          qUtf8Printable(QFontInfo(m_form->font()).family()),
+          qUtf8Printable(QFontInfo(memo()->font()).family()));
 }
 
 ZELTIS_GUI_TEST_MAIN(TestWindow)

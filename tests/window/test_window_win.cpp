@@ -76,13 +76,13 @@ void TestWindowWin::windowFontIsSansSerif()
                           window::text::exitButton() + window::text::specimenMenu() +
                           window::text::loadItem() + window::text::saveItem();
     const GdiFace face = gdiFace(drawn.family(), drawn.pixelSize(), texts);
-    qInfo("window font %s, %d px", qPrintable(drawn.family()), drawn.pixelSize());
+    qInfo("window font %s, %d px", qUtf8Printable(drawn.family()), drawn.pixelSize());
     QCOMPARE(face.name, drawn.family());
     QVERIFY2(face.family == FF_SWISS,
-             qPrintable(QStringLiteral("%1 is no sans-serif face (GDI's family 0x%2)")
-                            .arg(face.name)
-                            .arg(face.family, 2, 16, QLatin1Char('0'))));
-    QVERIFY2(face.missing.isEmpty(), qPrintable(face.missing));
+             qUtf8Printable(QStringLiteral("%1 is no sans-serif face (GDI's family 0x%2)")
+                                .arg(face.name)
+                                .arg(face.family, 2, 16, QLatin1Char('0'))));
+    QVERIFY2(face.missing.isEmpty(), qUtf8Printable(face.missing));
     QCOMPARE(drawn.pixelSize(), 11);
 }
 
