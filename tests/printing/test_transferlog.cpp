@@ -217,11 +217,11 @@ void TestTransferLog::logMatchesWire()
         constexpr int HandOverMs = 20;
         QVERIFY2(waited.count() >= (reply == Reply::None ? TCommPortDriver::InputTimeoutMs
                                                          : std::max(replyDelayMs - HandOverMs, 0)),
-                 qPrintable(QString::number(waited.count())));
+                 qUtf8Printable(QString::number(waited.count())));
     }
 
     QCOMPARE(print.portName, sim.devicePath());
-    QVERIFY2(print.device.endsWith(sim.devicePath()), qPrintable(print.device));
+    QVERIFY2(print.device.endsWith(sim.devicePath()), qUtf8Printable(print.device));
     QVERIFY(print.opened);
     QVERIFY(print.settings.known);
     QCOMPARE(print.settings.baudRate, 19200);
@@ -276,10 +276,10 @@ void TestTransferLog::failures()
     if (outcome == PrintOutcome::PortNotOpen) {
         QVERIFY(!print.opened);
         QVERIFY(print.bytes.empty());
-        QVERIFY2(print.device.endsWith(port), qPrintable(print.device));
+        QVERIFY2(print.device.endsWith(port), qUtf8Printable(print.device));
         QCOMPARE(print.openFailure,
                  QStringLiteral("%1 said: %2").arg(port, driver.lastOpenFailure().reason));
-        QVERIFY2(details.contains(print.openFailure), qPrintable(details));
+        QVERIFY2(details.contains(print.openFailure), qUtf8Printable(details));
         return;
     }
     // The port took more than the register read before it went; what it read is the start.
@@ -289,8 +289,8 @@ void TestTransferLog::failures()
     const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
     QVERIFY2(reason.startsWith(QStringLiteral("in other words: ")) &&
                  reason.size() > QStringLiteral("in other words: ").size(),
-             qPrintable(details));
-    QVERIFY2(details.contains(reason), qPrintable(details));
+             qUtf8Printable(details));
+    QVERIFY2(details.contains(reason), qUtf8Printable(details));
     QVERIFY(print.lines.size() <= 3); // it stopped where the line broke
 }
 
@@ -374,15 +374,15 @@ void TestTransferLog::escape()
     QCOMPARE(countsOf(print), counts);
     const QString summary = printing::journal::summary(print);
     const QString notWaitedFor = printing::text::journal::answersNotAwaited().arg(counts[2]);
-    QVERIFY2(summary.contains(notWaitedFor) == (counts[2] > 0), qPrintable(summary));
+    QVERIFY2(summary.contains(notWaitedFor) == (counts[2] > 0), qUtf8Printable(summary));
     QVERIFY2(summary.contains(QStringLiteral("без ответа")) == (counts[3] > 0),
-             qPrintable(summary));
+             qUtf8Printable(summary));
     const QString notWaiting = printing::text::progressNotWaiting(3, 4);
-    QVERIFY2(reporter.shown.contains(notWaiting), qPrintable(reporter.shown.join('\n')));
+    QVERIFY2(reporter.shown.contains(notWaiting), qUtf8Printable(reporter.shown.join('\n')));
     if (answerGapMs < 0) {
         // Once line 1 went unanswered, the progress told about Escape.
         QVERIFY2(reporter.shown.contains(printing::text::progressUnanswered(1, 4)),
-                 qPrintable(reporter.shown.join('\n')));
+                 qUtf8Printable(reporter.shown.join('\n')));
     }
     // Waiting on for a slow register's answers is told, so that the window does not look hung.
     // (Whether answers let go at once come before the end mark is the machine's to decide.)
@@ -439,14 +439,14 @@ void TestTransferLog::lateAnswers()
     QCOMPARE(printing::journal::row(print, 1).reply, QStringLiteral("06 поздно"));
     QCOMPARE(printing::journal::row(print, 4).reply, QStringLiteral("не ждали"));
     QVERIFY2(printing::journal::row(print, 4).delay.endsWith(QStringLiteral(" мс")),
-             qPrintable(printing::journal::row(print, 4).delay));
+             qUtf8Printable(printing::journal::row(print, 4).delay));
     const QString summary = printing::journal::summary(print);
     QVERIFY2(summary.contains(QStringLiteral("строк: 4  в срок: 0  поздно: 3  не ждали: 1  «")),
-             qPrintable(summary));
+             qUtf8Printable(summary));
     const QString details = printing::journal::details(print).join('\n');
     QVERIFY2(
         details.contains(printing::text::journal::waitEndedByLate(true).arg(QStringLiteral("2–4"))),
-        qPrintable(details));
+        qUtf8Printable(details));
 }
 
 void TestTransferLog::credits_data()
@@ -565,10 +565,10 @@ void TestTransferLog::userTextInSummary()
         link ? QStringLiteral("  строк: 1  в срок: 1  «") : QStringLiteral("  строк: 0  «");
     QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.message +
                               QStringLiteral("»  ")),
-             qPrintable(summary));
-    QVERIFY2(summary.endsWith(QStringLiteral(" с")), qPrintable(summary));
+             qUtf8Printable(summary));
+    QVERIFY2(summary.endsWith(QStringLiteral(" с")), qUtf8Printable(summary));
     QVERIFY2(printing::journal::details(print).join('\n').contains(name),
-             qPrintable(printing::journal::details(print).join('\n')));
+             qUtf8Printable(printing::journal::details(print).join('\n')));
 }
 
 void TestTransferLog::lineSettings_data()
@@ -604,7 +604,7 @@ void TestTransferLog::lineSettings()
     const QString details = printing::journal::details(log.print(0)).join('\n');
     QVERIFY2(details.contains(QStringLiteral("Линия: 19200 бит/с, 8 бит данных, ") + named +
                               QStringLiteral(", без управления потоком")),
-             qPrintable(details));
+             qUtf8Printable(details));
 }
 
 // The text a technician reads: a summary line, the rows of the lines, every byte with its
@@ -625,7 +625,7 @@ void TestTransferLog::textForm()
                                 QStringLiteral("порт ") + sim.devicePath(),
                                 QStringLiteral("строк: 2"), QStringLiteral("без ответа: 2"),
                                 QStringLiteral("«Чек направлен на печать, но ККМ не ответила.»")})
-        QVERIFY2(summary.contains(part), qPrintable(summary + " / " + part));
+        QVERIFY2(summary.contains(part), qUtf8Printable(summary + " / " + part));
 
     QCOMPARE(printing::journal::rowCount(print), 4);
     const printing::journal::Row count = printing::journal::row(print, 0);
@@ -635,7 +635,7 @@ void TestTransferLog::textForm()
     QCOMPARE(first.text, QStringLiteral("«ИТОГ  =1.11»"));
     QCOMPARE(first.bytes, QStringLiteral("0B 08 12 0E 03 20 20 3D 31 2E 31 31"));
     QCOMPARE(first.reply, QStringLiteral("нет"));
-    QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qPrintable(first.delay));
+    QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qUtf8Printable(first.delay));
     QCOMPARE(printing::journal::row(print, 2).text, QStringLiteral("«0123456789ABCDEFGH»"));
     QCOMPARE(printing::journal::row(print, 3).bytes, QStringLiteral("FF"));
     QCOMPARE(printing::journal::hexRowCount(print), 3); // 33 bytes
@@ -662,7 +662,7 @@ void TestTransferLog::bound()
     feedFullPrint(log, QStringLiteral("print 0"));
     // A full print is far below its share of the bytes: the count is what binds.
     QVERIFY2(log.footprint() < TransferLog::MaxBytes / TransferLog::MaxPrints,
-             qPrintable(QString::number(log.footprint())));
+             qUtf8Printable(QString::number(log.footprint())));
     for (int i = 1; i < 3 * TransferLog::MaxPrints; ++i) {
         feedFullPrint(log, QStringLiteral("print %1").arg(i));
         QVERIFY(log.size() <= TransferLog::MaxPrints);
