@@ -8,6 +8,7 @@
 #include "BenchReceipt.h"
 #include "CommPortDriver.h"
 #include "HolderCheck.h"
+#include "LineList.h"
 #include "PrintCommand.h"
 #include "ThreadCpu.h"
 #include "TransferLog.h"
@@ -52,21 +53,11 @@ QString num(double value, int decimals)
     return QString::number(value, 'f', decimals); // C locale whatever the user's is
 }
 
-class Specimen : public printing::SpecimenLines
-{
-public:
-    explicit Specimen(const QByteArrayList &lines) : m_lines(lines) {}
-    int count() override { return int(m_lines.size()); }
-    QByteArray line(int index) override { return m_lines.at(index); }
-
-private:
-    const QByteArrayList &m_lines;
-};
-
 class QuietReporter : public printing::PrintReporter
 {
 public:
-    void setStatusPanel(int, const QString &) override {}
+    void showPort(const QString &) override {}
+    void showMessage(const QString &) override {}
     void showLineLimitError(const QString &) override {}
     void progress(int, int, printing::Waiting) override {}
 };
@@ -86,7 +77,7 @@ std::optional<Run> printOnce(int baud, const QByteArrayList &lines,
     Register reg(options);
 
     TCommPortDriver port;
-    Specimen specimen(lines);
+    printing::LineList specimen(lines);
     QuietReporter reporter;
     static printing::TransferLog log; // always on, as in the program
     const double cpuBefore = bench::threadCpuSeconds();
@@ -163,11 +154,7 @@ std::optional<OpenClose> openAndClose(int times, std::chrono::milliseconds pause
 class StatusReporter : public QuietReporter
 {
 public:
-    void setStatusPanel(int panel, const QString &text) override
-    {
-        if (panel == 1)
-            status = text;
-    }
+    void showMessage(const QString &text) override { status = text; }
     QString status;
 };
 
@@ -198,7 +185,7 @@ int printToDevices(const QStringList &devices, int runs, int lineCount, const QS
         std::vector<double> walls;
         for (int i = 1; i <= runs; ++i) {
             TCommPortDriver port;
-            Specimen specimen(lines);
+            printing::LineList specimen(lines);
             StatusReporter reporter;
             const double cpuBefore = bench::threadCpuSeconds();
             const auto start = Clock::now();

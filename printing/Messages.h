@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommPortDriver.h"
 #include "PrintCommand.h"
 
 #include <QString>
@@ -137,18 +138,33 @@ inline QString othersUnseen()
                           "пользователей), и держит ли порт открытым один из них, узнать не "
                           "удалось");
 }
-inline QString parity(int kind) // PortSettings::Parity
+inline QString parity(PortSettings::Parity parity)
 {
-    static const char16_t *const names[] = {u"без контроля чётности", u"чётность: чётная",
-                                            u"чётность: нечётная", u"чётность: всегда 1 (mark)",
-                                            u"чётность: всегда 0 (space)"};
-    return QString::fromUtf16(names[kind]);
+    switch (parity) {
+    case PortSettings::Parity::None:
+        break;
+    case PortSettings::Parity::Even:
+        return QStringLiteral("чётность: чётная");
+    case PortSettings::Parity::Odd:
+        return QStringLiteral("чётность: нечётная");
+    case PortSettings::Parity::Mark:
+        return QStringLiteral("чётность: всегда 1 (mark)");
+    case PortSettings::Parity::Space:
+        return QStringLiteral("чётность: всегда 0 (space)");
+    }
+    return QStringLiteral("без контроля чётности");
 }
-inline QString stopBits(int kind) // PortSettings::StopBits
+inline QString stopBits(PortSettings::StopBits stopBits)
 {
-    static const char16_t *const names[] = {u"1 стоповый бит", u"1,5 стоповых бита",
-                                            u"2 стоповых бита"};
-    return QString::fromUtf16(names[kind]);
+    switch (stopBits) {
+    case PortSettings::StopBits::One:
+        break;
+    case PortSettings::StopBits::OneAndHalf:
+        return QStringLiteral("1,5 стоповых бита");
+    case PortSettings::StopBits::Two:
+        return QStringLiteral("2 стоповых бита");
+    }
+    return QStringLiteral("1 стоповый бит");
 }
 inline QString flow(bool hardware, bool software)
 {
@@ -170,7 +186,8 @@ inline QString notTaken() // offset, which byte, the system's reason
 }
 inline QString notTakenInTime()
 {
-    return QStringLiteral("Байт по смещению %1 (%2) не принят портом за 500 мс.");
+    return QStringLiteral("Байт по смещению %1 (%2) не принят портом за ") +
+           QString::number(TCommPortDriver::OutputTimeoutMs) + QStringLiteral(" мс.");
 }
 inline QString readFailed()
 {

@@ -210,7 +210,7 @@ PrintOutcome Transfer::finish(PrintOutcome outcome, const QString &status)
 PrintOutcome Transfer::fail()
 {
     m_port.close();
-    m_reporter.setStatusPanel(1, text::transferFailed());
+    m_reporter.showMessage(text::transferFailed());
     return finish(PrintOutcome::TransferFailed, text::transferFailed());
 }
 
@@ -220,13 +220,15 @@ PrintOutcome Transfer::run(const QString &portName)
     m_port.setPortName(portName);
     m_port.open();
     // «СОМ подключен.» before the open is checked, on purpose: a failed open overwrites it at
-    // once, a refused specimen leaves it standing. Panel 0 is written again with the failure.
-    m_reporter.setStatusPanel(0, portName);
-    m_reporter.setStatusPanel(1, text::connected());
+    // once, a refused specimen leaves it standing.
+    m_reporter.showPort(portName);
+    m_reporter.showMessage(text::connected());
     if (!m_port.isOpen()) {
         m_log.openFailed(m_port.device(), m_port.lastOpenFailure());
-        m_reporter.setStatusPanel(0, portName);
-        m_reporter.setStatusPanel(1, text::connectFailed());
+        // The port once more, as the command's own steps have it: shown when the port opens,
+        // and again when it did not. It shows the same name, so nothing on the screen changes.
+        m_reporter.showPort(portName);
+        m_reporter.showMessage(text::connectFailed());
         return finish(PrintOutcome::PortNotOpen, text::connectFailed());
     }
     m_log.opened(m_port.device(), m_port.settings());
@@ -241,7 +243,7 @@ PrintOutcome Transfer::run(const QString &portName)
         m_reporter.showLineLimitError(text::tooManyLines());
         m_port.close();
         // «СОМ подключен.» stood through the dialog; left standing it reads as a print under way.
-        m_reporter.setStatusPanel(1, text::notSentTooManyLines());
+        m_reporter.showMessage(text::notSentTooManyLines());
         return finish(PrintOutcome::TooManyLines, text::notSentTooManyLines());
     }
 
@@ -305,7 +307,7 @@ PrintOutcome Transfer::run(const QString &portName)
     }
     if (!m_port.drainDoubt().isEmpty())
         m_log.drainDoubtful(m_port.drainDoubt());
-    m_reporter.setStatusPanel(1, status);
+    m_reporter.showMessage(status);
     m_port.close();
     return finish(outcome, status);
 }

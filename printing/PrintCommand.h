@@ -33,7 +33,9 @@ class PrintReporter
 {
 public:
     virtual ~PrintReporter() = default;
-    virtual void setStatusPanel(int panel, const QString &text) = 0;
+    // The status bar: the port the print goes to, and the print's message.
+    virtual void showPort(const QString &name) = 0;
+    virtual void showMessage(const QString &text) = 0;
     virtual void showLineLimitError(const QString &text) = 0; // modal; returns when dismissed
     // Line is 1-based; called once the line's bytes are with the port, while they go out, and
     // again when the waiting changes.

@@ -80,7 +80,7 @@ QString settingsText(const PortSettings &s)
     return text::journal::settings()
         .arg(s.baudRate)
         .arg(s.dataBits)
-        .arg(text::journal::parity(int(s.parity)), text::journal::stopBits(int(s.stopBits)),
+        .arg(text::journal::parity(s.parity), text::journal::stopBits(s.stopBits),
              text::journal::flow(s.hardwareFlow, s.softwareFlow));
 }
 

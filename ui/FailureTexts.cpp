@@ -3,6 +3,7 @@
 #include "WindowTexts.h"
 
 #include <QDir>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -131,12 +132,39 @@ template <typename Result> QString reasonOf(const Result &failed)
 
 } // namespace
 
+QString systemReasonInRussian(const QString &said)
+{
+    using namespace window::text;
+    static const QHash<QString, QString> known{
+        {QStringLiteral("No such file or directory"), noSuchFile()},
+        {QStringLiteral("Permission denied"), accessDenied()},
+        {QStringLiteral("Operation not permitted"), notPermitted()},
+        {QStringLiteral("Device or resource busy"), deviceBusy()},
+        {QStringLiteral("File name too long"), nameTooLong()},
+        {QStringLiteral("Not a directory"), notAFolder()},
+        {QStringLiteral("Is a directory"), aFolder()},
+        {QStringLiteral("Too many levels of symbolic links"), symbolicLinkLoop()},
+        {QStringLiteral("Inappropriate ioctl for device"),
+         QStringLiteral("Неприменимый к данному устройству ioctl")},
+        {QStringLiteral("Input/output error"), inputOutputError()},
+        {QStringLiteral("No such device"), noSuchDevice()},
+        {QStringLiteral("No such device or address"), noSuchDeviceOrAddress()},
+        {QStringLiteral("Read-only file system"), readOnlyFileSystem()},
+        {QStringLiteral("Too many open files"), tooManyOpenFiles()},
+        {QStringLiteral("Permission error while creating lock file"),
+         QStringLiteral("Ошибка доступа при создании файла блокировки")},
+        {QStringLiteral("Permission error while locking the device"),
+         QStringLiteral("Ошибка доступа в процессе блокировки устройства")},
+    };
+    return known.value(said, said);
+}
+
 QString openFailureHint(const OpenFailure &failure, const QString &portName)
 {
     QStringList hint{openFailureCause(failure)};
     hint << systemHolderAdvice(failure, portName) << spacesHint(portName)
          << cyrillicNameHint(portName) << systemPortAdvice(failure.kind);
-    QString said = window::text::systemReasonInRussian(failure.reason.trimmed());
+    QString said = systemReasonInRussian(failure.reason.trimmed());
     if (!said.isEmpty()) {
         if (!said.endsWith(QLatin1Char('.')))
             said += QLatin1Char('.');

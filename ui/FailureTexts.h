@@ -10,6 +10,9 @@
 QString openFailureHint(const OpenFailure &failure, const QString &portName);
 QString loadFailureText(const QString &path, const specimen::ReadResult &file);
 QString saveFailureText(const QString &path, const specimen::WriteResult &saved);
+// A port's failure in Russian, where its words are known; anything else as it was said. The
+// transfer log tells a port's failures in these words too.
+QString systemReasonInRussian(const QString &said);
 
 // The system's part, in FailureTexts_<system>.cpp: what to check, in the port names and rights
 // of this system; empty where it has nothing to add.

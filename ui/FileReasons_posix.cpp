@@ -3,6 +3,8 @@
 
 #include "WindowTexts.h"
 
+#include <QHash>
+
 #include <cerrno>
 
 // Every errno that reading or writing a file can end in here, local disks and network ones: the
@@ -10,82 +12,47 @@
 QString fileReasonInRussian(int systemError)
 {
     using namespace window::text;
-    switch (systemError) {
-    case EPERM:
-        return notPermitted();
-    case ENOENT:
-        return noSuchFile();
-    case EIO:
-        return inputOutputError();
-    case ENXIO:
-        return noSuchDeviceOrAddress();
-    case EAGAIN:
-        return temporarilyUnavailable();
-    case ENOMEM:
-        return outOfMemory();
-    case EACCES:
-        return accessDenied();
-    case EBUSY:
-        return deviceBusy();
-    case EEXIST:
-        return fileExists();
-    case EXDEV:
-        return otherDevice();
-    case ENODEV:
-        return noSuchDevice();
-    case ENOTDIR:
-        return notAFolder();
-    case EISDIR:
-        return aFolder();
-    case EINVAL:
-        return invalidArgument();
-    case ENFILE:
-        return tooManyOpenFilesInSystem();
-    case EMFILE:
-        return tooManyOpenFiles();
-    case ETXTBSY:
-        return runningProgram();
-    case EFBIG:
-        return fileTooLarge();
-    case ENOSPC:
-        return noSpaceLeft();
-    case EROFS:
-        return readOnlyFileSystem();
-    case EMLINK:
-        return tooManyLinks();
-    case ENAMETOOLONG:
-        return nameTooLong();
-    case ENOLCK:
-        return noLocks();
-    case ENOSYS:
-        return notImplemented();
-    case ELOOP:
-        return symbolicLinkLoop();
-    case EOVERFLOW:
-        return valueTooLarge();
-    case EBADMSG: // what ext4, XFS and others say of a bad checksum
-        return checksumMismatch();
-    case EOPNOTSUPP:
-        return notSupported();
-    case ENOTCONN: // a FUSE file system whose program has ended
-        return fileSystemGone();
-    case ENETDOWN:
-        return networkDown();
-    case ENETUNREACH:
-        return networkUnreachable();
-    case ECONNRESET:
-        return connectionReset();
-    case ETIMEDOUT:
-        return connectionTimedOut();
-    case ECONNREFUSED:
-        return connectionRefused();
-    case EHOSTUNREACH:
-        return hostUnreachable();
-    case ESTALE:
-        return staleFile();
-    case EDQUOT:
-        return quotaExceeded();
-    default:
-        return systemFileReasonInRussian(systemError);
-    }
+    static const QHash<int, QString> known{
+        {EPERM, notPermitted()},
+        {ENOENT, noSuchFile()},
+        {EIO, inputOutputError()},
+        {ENXIO, noSuchDeviceOrAddress()},
+        {EAGAIN, QStringLiteral("Ресурс временно недоступен")},
+        {ENOMEM, QStringLiteral("Не хватает памяти")},
+        {EACCES, accessDenied()},
+        {EBUSY, deviceBusy()},
+        {EEXIST, QStringLiteral("Файл уже существует")},
+        {EXDEV, QStringLiteral("Файл и его папка на разных устройствах")},
+        {ENODEV, noSuchDevice()},
+        {ENOTDIR, notAFolder()},
+        {EISDIR, aFolder()},
+        {EINVAL, QStringLiteral("Недопустимый аргумент")},
+        {ENFILE, QStringLiteral("Слишком много открытых файлов в системе")},
+        {EMFILE, tooManyOpenFiles()},
+        {ETXTBSY, QStringLiteral("Это файл запущенной программы")},
+        {EFBIG, QStringLiteral("Файл слишком велик")},
+        {ENOSPC, QStringLiteral("На устройстве не осталось свободного места")},
+        {EROFS, readOnlyFileSystem()},
+        {EMLINK, QStringLiteral("Слишком много ссылок")},
+        {ENAMETOOLONG, nameTooLong()},
+        {ENOLCK, QStringLiteral("Нет доступных блокировок")},
+        {ENOSYS, QStringLiteral("Функция не реализована")},
+        {ELOOP, symbolicLinkLoop()},
+        {EOVERFLOW, QStringLiteral("Значение слишком велико для такого типа данных")},
+        // what ext4, XFS and others say of a bad checksum
+        {EBADMSG, QStringLiteral("Данные на диске повреждены: не сходится контрольная сумма")},
+        {EOPNOTSUPP, QStringLiteral("Операция не поддерживается")},
+        // a FUSE file system whose program has ended
+        {ENOTCONN, QStringLiteral("Нет связи с файловой системой: она отключена")},
+        {ENETDOWN, QStringLiteral("Сеть не работает")},
+        {ENETUNREACH, QStringLiteral("Сеть недоступна")},
+        {ECONNRESET, QStringLiteral("Соединение разорвано другой стороной")},
+        {ETIMEDOUT, QStringLiteral("Время ожидания соединения истекло")},
+        {ECONNREFUSED, QStringLiteral("В соединении отказано")},
+        {EHOSTUNREACH, QStringLiteral("Нет маршрута до компьютера, на котором лежит файл")},
+        {ESTALE, QStringLiteral("Файл на сетевом диске изменён или удалён с другого компьютера")},
+        {EDQUOT, QStringLiteral("Превышена дисковая квота")},
+    };
+    const auto found = known.constFind(systemError);
+    return found != known.cend() ? *found : systemFileReasonInRussian(systemError);
 }

@@ -60,7 +60,7 @@ QString specimenTextOf(const QString &path, const QByteArray &bytes, QWidget *pa
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_log(openFailureHint, window::text::systemReasonInRussian)
+      m_log(openFailureHint, systemReasonInRussian)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window::text::caption());
@@ -170,31 +170,35 @@ void TForm1::createStatusBar()
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
-    for (int i = 0; i < 2; ++i) {
-        m_panels[i] = new FittingLabel(StatusBar1);
-        m_panels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        m_panels[i]->setFrameShape(QFrame::Panel);
-        m_panels[i]->setFrameShadow(QFrame::Sunken);
-    }
+    const auto panel = [this](int number) {
+        auto *label = new FittingLabel(StatusBar1);
+        label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(number));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        return label;
+    };
+    m_portPanel = panel(0);
+    m_messagePanel = panel(1);
     // No descriptions of their own: a panel's tooltip, the reason of a failure, is its description.
-    m_panels[0]->setAccessibleName(window::text::portPanelName());
-    m_panels[1]->setAccessibleName(window::text::messagePanelName());
-    m_panels[0]->setFixedWidth(50);
+    m_portPanel->setAccessibleName(window::text::portPanelName());
+    m_messagePanel->setAccessibleName(window::text::messagePanelName());
+    m_portPanel->setFixedWidth(50);
     // The rest of the width, whatever its text: a long one is cut and shown in the tooltip.
-    m_panels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBar1->addWidget(m_panels[0]);
-    StatusBar1->addWidget(m_panels[1], 1);
+    m_messagePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(m_portPanel);
+    StatusBar1->addWidget(m_messagePanel, 1);
     // 19 px, as designed, where the panels' text fits in it; taller where the font takes more.
     // Qt's status bar keeps 3 px above its panels and 2 px below them.
-    StatusBar1->setFixedHeight(std::max(19, m_panels[1]->sizeHint().height() + 5));
+    StatusBar1->setFixedHeight(std::max(19, m_messagePanel->sizeHint().height() + 5));
 }
 
-QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acceptMode)
+QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name,
+                                QFileDialog::AcceptMode acceptMode)
 {
     // Made when first needed: a file dialog costs more to build than the rest of the window.
     if (!dialog) {
         const bool save = acceptMode == QFileDialog::AcceptSave;
-        dialog = filedialog::make(this, QLatin1String(name), QFileDialog::AcceptMode(acceptMode),
+        dialog = filedialog::make(this, QLatin1String(name), acceptMode,
                                   save ? window::text::saveDialogCaption()
                                        : window::text::openDialogCaption(),
                                   window::text::fileFilter());
@@ -204,7 +208,7 @@ QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acce
 
 QString TForm1::statusPanel(int panel) const
 {
-    return m_panels[panel]->text();
+    return (panel == 0 ? m_portPanel : m_messagePanel)->text();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -251,20 +255,34 @@ void TForm1::placeOnScreen()
     setGeometry(outer.marginsRemoved(frame));
 }
 
-void TForm1::showPort(const QString &name)
+void TForm1::setPortText(const QString &name)
 {
     // The panel is 50 px, as designed, which cuts a name such as /dev/ttyUSB0.
-    m_panels[0]->setText(name);
-    m_panels[0]->setToolTip(name);
+    m_portPanel->setText(name);
+    m_portPanel->setToolTip(name);
 }
 
-void TForm1::setStatusPanel(int panel, const QString &text)
+void TForm1::setMessageText(const QString &text)
 {
-    if (panel == 0)
-        showPort(text);
-    else
-        m_panels[panel]->setText(text);
-    m_panels[panel]->repaint(); // the print does not return to the event loop
+    m_messagePanel->setText(text);
+}
+
+void TForm1::setMessageHint(const QString &hint)
+{
+    m_messagePanel->setToolTip(hint);
+}
+
+// Painted at once: the print does not return to the event loop.
+void TForm1::showPort(const QString &name)
+{
+    setPortText(name);
+    m_portPanel->repaint();
+}
+
+void TForm1::showMessage(const QString &text)
+{
+    setMessageText(text);
+    m_messagePanel->repaint();
 }
 
 void TForm1::showLineLimitError(const QString &text)
@@ -279,7 +297,7 @@ void TForm1::showLineLimitError(const QString &text)
 
 void TForm1::progress(int line, int lines, printing::Waiting waiting)
 {
-    setStatusPanel(1, printing::text::progress(line, lines, waiting));
+    showMessage(printing::text::progress(line, lines, waiting));
 }
 
 bool TForm1::endWaiting()
@@ -289,11 +307,16 @@ bool TForm1::endWaiting()
 
 void TForm1::Button1Click()
 {
-    const PrintInProgress busy(m_printing);
     TMemo::Lines lines(*Memo1);
+    printLines(lines);
+}
+
+void TForm1::printLines(printing::SpecimenLines &lines)
+{
+    const PrintInProgress busy(m_printing);
     const auto outcome =
         printing::printReceipt(CommPortDriver1, ComboBox1->currentText(), lines, *this, &m_log);
-    m_panels[1]->setToolTip(
+    setMessageHint(
         outcome == printing::PrintOutcome::PortNotOpen
             ? openFailureHint(CommPortDriver1.lastOpenFailure(), CommPortDriver1.portName())
             : QString());
@@ -307,15 +330,15 @@ void TForm1::Button2Click()
 
 void TForm1::ComboBox1Change()
 {
-    showPort(ComboBox1->currentText());
-    m_panels[1]->setText(QString());
-    m_panels[1]->setToolTip(QString());
+    setPortText(ComboBox1->currentText());
+    setMessageText(QString());
+    setMessageHint(QString());
 }
 
 void TForm1::Memo1Change()
 {
-    m_panels[1]->setText(window::text::editing());
-    m_panels[1]->setToolTip(QString());
+    setMessageText(window::text::editing());
+    setMessageHint(QString());
 }
 
 bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
@@ -348,7 +371,7 @@ void TForm1::N2Click()
     const QString text = specimenTextOf(m_lastOpenName, file.bytes, this);
     if (text != Memo1->specimenText())
         Memo1->setSpecimenText(text);
-    m_panels[1]->setText(window::text::loaded());
+    setMessageText(window::text::loaded());
 }
 
 void TForm1::N3Click()

@@ -20,6 +20,7 @@
 #include "QtGuiCompat.h"
 #include "TransferLog.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMargins>
 #include <QSize>
@@ -27,7 +28,6 @@
 #include <cstdint>
 
 class QAction;
-class QFileDialog;
 class FittingLabel;
 class QMenu;
 class QPushButton;
@@ -80,16 +80,26 @@ private:
     void createParts();
     void createMenu();
     void createStatusBar();
-    QFileDialog *fileDialog(QFileDialog *&dialog, const char *name, int acceptMode);
+    QFileDialog *fileDialog(QFileDialog *&dialog, const char *name,
+                            QFileDialog::AcceptMode acceptMode);
     void fitToFrame();
     QMargins frame() const;
     void placeOnScreen();
+    // Holds the window's input, prints the lines to the port in the port field and shows the
+    // outcome: the print button's command, and any other that prints.
+    void printLines(printing::SpecimenLines &lines);
     bool runFileDialog(QFileDialog *dialog, QString &lastName);
     void showFileError(const QString &message);
-    void showPort(const QString &name);
+
+    // The status bar's parts: the port (its tooltip the whole name), the message and the
+    // message's tooltip.
+    void setPortText(const QString &name);
+    void setMessageText(const QString &text);
+    void setMessageHint(const QString &hint);
 
     // How the print command shows itself in this window.
-    void setStatusPanel(int panel, const QString &text) override;
+    void showPort(const QString &name) override;
+    void showMessage(const QString &text) override;
     void showLineLimitError(const QString &text) override;
     void progress(int line, int lines, printing::Waiting waiting) override;
     bool endWaiting() override;
@@ -100,7 +110,8 @@ private:
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-    FittingLabel *m_panels[2] = {nullptr, nullptr};
+    FittingLabel *m_portPanel = nullptr;    // StatusBar1's panel 0
+    FittingLabel *m_messagePanel = nullptr; // and its panel 1
     QMenu *N1 = nullptr;
     QAction *N2 = nullptr;
     QAction *N3 = nullptr;

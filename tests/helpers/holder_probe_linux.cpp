@@ -16,6 +16,7 @@
 //       JSON: {"outcome": PrintOutcome, "log": the transfer log's text}
 #include "CommPortDriver.h"
 #include "FailureTexts.h"
+#include "LineList.h"
 #include "PrintCommand.h"
 #include "TransferLog.h"
 
@@ -103,17 +104,11 @@ int openThroughDriver(const char *device)
     return 0;
 }
 
-class OneLine : public printing::SpecimenLines
-{
-public:
-    int count() override { return 1; }
-    QByteArray line(int) override { return QByteArrayLiteral("TEST"); }
-};
-
 class NoWindow : public printing::PrintReporter
 {
 public:
-    void setStatusPanel(int, const QString &) override {}
+    void showPort(const QString &) override {}
+    void showMessage(const QString &) override {}
     void showLineLimitError(const QString &) override {}
     void progress(int, int, printing::Waiting) override {}
 };
@@ -122,7 +117,7 @@ int printThroughCommand(const char *device)
 {
     TCommPortDriver port;
     printing::TransferLog log(openFailureHint);
-    OneLine lines;
+    printing::LineList lines({QByteArrayLiteral("TEST")});
     NoWindow reporter;
     const printing::PrintOutcome outcome =
         printing::printReceipt(port, QString::fromLocal8Bit(device), lines, reporter, &log);

@@ -1,23 +1,18 @@
 // Sends a receipt of one line through the print command to the port named, so that another
 // program (strace) can watch its system calls. Exits 0 when it was printed.
 #include "CommPortDriver.h"
+#include "LineList.h"
 #include "PrintCommand.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-class OneLine final : public printing::SpecimenLines
-{
-public:
-    int count() override { return 1; }
-    QByteArray line(int) override { return QByteArrayLiteral("A"); }
-};
-
 class Quiet final : public printing::PrintReporter
 {
 public:
-    void setStatusPanel(int, const QString &) override {}
+    void showPort(const QString &) override {}
+    void showMessage(const QString &) override {}
     void showLineLimitError(const QString &) override {}
     void progress(int, int, printing::Waiting) override {}
 };
@@ -30,7 +25,7 @@ int main(int argc, char *argv[])
     if (argc < 2)
         return 2;
     TCommPortDriver port;
-    OneLine lines;
+    printing::LineList lines({QByteArrayLiteral("A")});
     Quiet reporter;
     return printing::printReceipt(port, QString::fromLocal8Bit(argv[1]), lines, reporter) ==
                    printing::PrintOutcome::Printed

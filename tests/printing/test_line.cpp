@@ -51,7 +51,7 @@ void TestLine::farEndHangsUp()
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
              PrintOutcome::TransferFailed);
     QVERIFY(sim.waitForHangUp());
-    QCOMPARE(reporter.panels[1], QStringLiteral("Ошибка передачи чека в СОМ порт."));
+    QCOMPARE(reporter.message, QStringLiteral("Ошибка передачи чека в СОМ порт."));
     QVERIFY(!port.isOpen());
 
     const PrintRecord &print = log.print(0);

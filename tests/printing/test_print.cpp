@@ -88,8 +88,8 @@ void TestPrint::initialSpecimen()
     QCOMPARE(sim.bytes().toHex(' '), expected.toHex(' '));
     QCOMPARE(sim.receipts().front().lines.size(), size_t(11));
     QCOMPARE(lines.linesRead, 11);
-    QCOMPARE(reporter.history,
-             QStringList({"0:" + device, "1:СОМ подключен.", "1:Чек направлен на печать."}));
+    QCOMPARE(reporter.history, QStringList({"port:" + device, "message:СОМ подключен.",
+                                            "message:Чек направлен на печать."}));
     QCOMPARE(reporter.lastProgress, std::make_pair(11, 11));
     QVERIFY(!port.isOpen());
     QVERIFY(portIsFree(device));
@@ -105,7 +105,7 @@ void TestPrint::emptySpecimen()
              PrintOutcome::Printed);
     QVERIFY(sim.waitForReceipts(1));
     QCOMPARE(sim.bytes(), hex("00FF"));
-    QCOMPARE(reporter.panels[1], printing::text::sent());
+    QCOMPARE(reporter.message, printing::text::sent());
     QVERIFY(!port.isOpen());
 }
 
@@ -139,7 +139,7 @@ void TestPrint::tooManyLines()
     QString statusDuringDialog;
     reporter.onDialog = [&] {
         openDuringDialog = port.isOpen();
-        statusDuringDialog = reporter.panels[1];
+        statusDuringDialog = reporter.message;
     };
 
     QCOMPARE(printing::printReceipt(port, device, lines, reporter), PrintOutcome::TooManyLines);
@@ -148,9 +148,9 @@ void TestPrint::tooManyLines()
     QVERIFY(!port.isOpen());
     QVERIFY(portIsFree(device));
     QCOMPARE(lines.linesRead, 0);
-    QCOMPARE(reporter.panels[0], device);
+    QCOMPARE(reporter.port, device);
     QCOMPARE(statusDuringDialog, printing::text::connected());
-    QCOMPARE(reporter.panels[1], QStringLiteral("Чек не отправлен: в нём больше 254 строк."));
+    QCOMPARE(reporter.message, QStringLiteral("Чек не отправлен: в нём больше 254 строк."));
     // Nothing reached the line: an empty receipt sent now is all the register sees.
     QVERIFY(portIsFree(device));
     TCommPortDriver probe;
@@ -176,8 +176,8 @@ void TestPrint::portDoesNotOpen()
     ListLines lines = ListLines::fromText(::initialSpecimen);
     RecordingReporter reporter;
     QCOMPARE(printing::printReceipt(port, name, lines, reporter), PrintOutcome::PortNotOpen);
-    QCOMPARE(reporter.panels[0], name);
-    QCOMPARE(reporter.panels[1], printing::text::connectFailed());
+    QCOMPARE(reporter.port, name);
+    QCOMPARE(reporter.message, printing::text::connectFailed());
     QCOMPARE(lines.linesRead, 0);
     QVERIFY(!port.isOpen());
     QVERIFY(port.lastOpenFailure().kind != OpenFailure::None);
@@ -196,7 +196,7 @@ void TestPrint::portHeldByAnotherOpener()
     RecordingReporter reporter;
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), lines, reporter),
              PrintOutcome::PortNotOpen);
-    QCOMPARE(reporter.panels[1], printing::text::connectFailed());
+    QCOMPARE(reporter.message, printing::text::connectFailed());
     QVERIFY(holder.isOpen());
 }
 
@@ -210,7 +210,7 @@ void TestPrint::registerDoesNotAnswer()
              PrintOutcome::PrintedWithoutReply);
     QVERIFY(sim.waitForReceipts(1));
     QCOMPARE(sim.bytes(), hex("02 04 08120E03 00 FF"));
-    QCOMPARE(reporter.panels[1], QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
+    QCOMPARE(reporter.message, QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
     QVERIFY(!port.isOpen());
 }
 
@@ -222,7 +222,7 @@ void TestPrint::lateAnswerWithinTimeout()
     RecordingReporter reporter;
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), lines, reporter),
              PrintOutcome::Printed);
-    QCOMPARE(reporter.panels[1], printing::text::sent());
+    QCOMPARE(reporter.message, printing::text::sent());
 }
 
 // The command's own work for a line (its progress, reading the next line) is done while the
@@ -267,8 +267,8 @@ void TestPrint::farEndHangsUp()
     RecordingReporter reporter;
     const QString device = sim.devicePath();
     QCOMPARE(printing::printReceipt(port, device, lines, reporter), PrintOutcome::TransferFailed);
-    QCOMPARE(reporter.panels[1], QStringLiteral("Ошибка передачи чека в СОМ порт."));
-    QCOMPARE(reporter.panels[0], device);
+    QCOMPARE(reporter.message, QStringLiteral("Ошибка передачи чека в СОМ порт."));
+    QCOMPARE(reporter.port, device);
     // It stopped at the line where the line broke, not after trying all the rest.
     QVERIFY2(lines.linesRead <= 3, qUtf8Printable(QString::number(lines.linesRead)));
     QVERIFY(!port.isOpen());
@@ -287,7 +287,7 @@ void TestPrint::portChangesBetweenCommands()
     QVERIFY(second.waitForReceipts(1));
     QCOMPARE(first.bytes(), hex("01 01 41 FF"));
     QCOMPARE(second.bytes(), hex("01 01 42 FF"));
-    QCOMPARE(reporter.panels[0], second.devicePath());
+    QCOMPARE(reporter.port, second.devicePath());
 }
 
 QTEST_GUILESS_MAIN(TestPrint)

@@ -28,6 +28,8 @@ using printing::TransferLog;
 using Reply = LineRecord::Reply;
 
 Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(PortSettings::Parity)
+Q_DECLARE_METATYPE(PortSettings::StopBits)
 
 using Counts = QList<int>; // answered in time, late, not waited for, none
 
@@ -142,6 +144,8 @@ private slots:
     void credits();
     void userTextInSummary_data();
     void userTextInSummary();
+    void lineSettings_data();
+    void lineSettings();
     void textForm();
     void bound();
 };
@@ -227,7 +231,7 @@ void TestTransferLog::logMatchesWire()
     QVERIFY(!print.settings.hardwareFlow && !print.settings.softwareFlow);
     QVERIFY(print.finished);
     QCOMPARE(print.outcome, outcome);
-    QCOMPARE(print.status, reporter.panels[1]);
+    QCOMPARE(print.status, reporter.message);
     QCOMPARE(print.answers().none, reply == Reply::None ? lines.size() : 0);
     QVERIFY(print.finishedAt >= print.startedAt);
     // The text form shows the same bytes.
@@ -267,7 +271,7 @@ void TestTransferLog::failures()
 
     const PrintRecord &print = log.print(0);
     QCOMPARE(print.outcome, outcome);
-    QCOMPARE(print.status, reporter.panels[1]);
+    QCOMPARE(print.status, reporter.message);
     const QString details = printing::journal::details(print).join(QLatin1Char('\n'));
     if (outcome == PrintOutcome::PortNotOpen) {
         QVERIFY(!print.opened);
@@ -358,7 +362,7 @@ void TestTransferLog::escape()
                             "00 FF")
             .toHex(' '));
     QVERIFY(sim.errors().isEmpty());
-    QCOMPARE(reporter.panels[1], QStringLiteral("Чек направлен на печать, ответа не ждали."));
+    QCOMPARE(reporter.message, QStringLiteral("Чек направлен на печать, ответа не ждали."));
     QVERIFY(!port.isOpen());
 
     const PrintRecord &print = log.print(0);
@@ -559,12 +563,48 @@ void TestTransferLog::userTextInSummary()
     const QString summary = printing::journal::summary(print);
     const QString lines =
         link ? QStringLiteral("  строк: 1  в срок: 1  «") : QStringLiteral("  строк: 0  «");
-    QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.panels[1] +
+    QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.message +
                               QStringLiteral("»  ")),
              qUtf8Printable(summary));
     QVERIFY2(summary.endsWith(QStringLiteral(" с")), qUtf8Printable(summary));
     QVERIFY2(printing::journal::details(print).join('\n').contains(name),
              qUtf8Printable(printing::journal::details(print).join('\n')));
+}
+
+void TestTransferLog::lineSettings_data()
+{
+    QTest::addColumn<PortSettings::Parity>("parity");
+    QTest::addColumn<PortSettings::StopBits>("stopBits");
+    QTest::addColumn<QString>("named");
+
+    using P = PortSettings::Parity;
+    using S = PortSettings::StopBits;
+    QTest::newRow("8N1") << P::None << S::One << "без контроля чётности, 1 стоповый бит";
+    QTest::newRow("even, 1.5") << P::Even << S::OneAndHalf << "чётность: чётная, 1,5 стоповых бита";
+    QTest::newRow("odd, 2") << P::Odd << S::Two << "чётность: нечётная, 2 стоповых бита";
+    QTest::newRow("mark") << P::Mark << S::One << "чётность: всегда 1 (mark), 1 стоповый бит";
+    QTest::newRow("space") << P::Space << S::Two << "чётность: всегда 0 (space), 2 стоповых бита";
+}
+
+// The line's settings as the system told them, each named by what it is.
+void TestTransferLog::lineSettings()
+{
+    QFETCH(PortSettings::Parity, parity);
+    QFETCH(PortSettings::StopBits, stopBits);
+    QFETCH(QString, named);
+    TransferLog log;
+    log.started(QStringLiteral("COM1"), QDateTime::currentDateTime(), printing::Clock::now());
+    PortSettings settings;
+    settings.known = true;
+    settings.baudRate = TCommPortDriver::BaudRate;
+    settings.dataBits = 8;
+    settings.parity = parity;
+    settings.stopBits = stopBits;
+    log.opened(QStringLiteral("/dev/ttyS0"), settings);
+    const QString details = printing::journal::details(log.print(0)).join('\n');
+    QVERIFY2(details.contains(QStringLiteral("Линия: 19200 бит/с, 8 бит данных, ") + named +
+                              QStringLiteral(", без управления потоком")),
+             qUtf8Printable(details));
 }
 
 // The text a technician reads: a summary line, the rows of the lines, every byte with its

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cp1251.h"
+#include "LineList.h"
 #include "PrintCommand.h"
 
 #include <QByteArrayList>
@@ -12,48 +12,44 @@
 // For data tables of outcomes (Qt 5 needs it said).
 Q_DECLARE_METATYPE(printing::PrintOutcome)
 
-// The specimen as a plain list of lines, counting how far the print command read.
-class ListLines : public printing::SpecimenLines
+// The program's list of lines, counting how far the print command read.
+class ListLines : public printing::LineList
 {
 public:
-    explicit ListLines(QByteArrayList lines) : m_lines(std::move(lines)) {}
+    explicit ListLines(QByteArrayList lines) : LineList(std::move(lines)) {}
+    explicit ListLines(LineList lines) : LineList(std::move(lines)) {}
     static ListLines fromText(const QStringList &lines)
     {
-        QByteArrayList bytes;
-        for (const QString &line : lines)
-            bytes << cp1251::encode(line);
-        return ListLines(bytes);
+        return ListLines(LineList::fromText(lines));
     }
     static ListLines repeated(int count, const QByteArray &line)
     {
-        QByteArrayList lines;
-        for (int i = 0; i < count; ++i)
-            lines << line;
-        return ListLines(lines);
+        return ListLines(LineList::repeated(count, line));
     }
-    int count() override { return int(m_lines.size()); }
     QByteArray line(int index) override
     {
         ++linesRead;
         if (onRead)
             onRead(index);
-        return m_lines.at(index);
+        return LineList::line(index);
     }
     int linesRead = 0;
     std::function<void(int index)> onRead; // runs as the command reads a line
-
-private:
-    QByteArrayList m_lines;
 };
 
 // Records what the print command shows, in order.
 class RecordingReporter : public printing::PrintReporter
 {
 public:
-    void setStatusPanel(int panel, const QString &text) override
+    void showPort(const QString &name) override
     {
-        panels[panel] = text;
-        history << QStringLiteral("%1:%2").arg(panel).arg(text);
+        port = name;
+        history << QStringLiteral("port:") + name;
+    }
+    void showMessage(const QString &text) override
+    {
+        message = text;
+        history << QStringLiteral("message:") + text;
     }
     void showLineLimitError(const QString &text) override
     {
@@ -69,7 +65,8 @@ public:
             onProgress(line, lines);
     }
 
-    QString panels[2];
+    QString port;
+    QString message;
     QStringList history;
     QStringList dialogs;
     std::pair<int, int> lastProgress{0, 0};
