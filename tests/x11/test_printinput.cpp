@@ -28,17 +28,23 @@ namespace {
 
 constexpr int Deadline = 15000; // ms, for anything the X server, Wine or openbox does
 
+// Shell lines that set $w to the X window named by the window's caption: Qt's xcb window, or
+// under Wine the one Wine's X11 driver made for it. Either holds the client area, as Qt's
+// geometry() does.
+const QString findWindow =
+    QStringLiteral("w=$(xdotool search --onlyvisible --name '^ЗЕЛТИС - ПЕЧАТЬ$' | head -n1)\n");
+
 // The frame's close button of the window named by its caption, as openbox draws it: at the
 // right end of the title bar. Shell lines that click it.
 QString closeButtonClick()
 {
-    return QStringLiteral(
-        "w=$(xdotool search --onlyvisible --name '^ЗЕЛТИС - ПЕЧАТЬ$' | head -n1)\n"
-        "set -- $(xwininfo -id \"$w\" | sed -n 's/^ *Absolute upper-left [XY]: *//p;"
-        " s/^ *Width: *//p')\n"
-        "x=$1 y=$2 width=$3\n"
-        "set -- $(xprop -id \"$w\" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')\n"
-        "xdotool mousemove --sync $((x + width + $2 - 12)) $((y - $3 / 2)) click 1\n");
+    return findWindow +
+           QStringLiteral(
+               "set -- $(xwininfo -id \"$w\" | sed -n 's/^ *Absolute upper-left [XY]: *//p;"
+               " s/^ *Width: *//p')\n"
+               "x=$1 y=$2 width=$3\n"
+               "set -- $(xprop -id \"$w\" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')\n"
+               "xdotool mousemove --sync $((x + width + $2 - 12)) $((y - $3 / 2)) click 1\n");
 }
 
 } // namespace
@@ -58,8 +64,11 @@ private slots:
 
 private:
     template <typename T> T *part(const char *name) { return findPart<T>(m_form.get(), name); }
-    // Shell lines for one step: "click PART", "type TEXT", "key KEYS", "close".
+    // Shell lines for one step: "click PART", "type TEXT", "key KEYS", "close", and "where",
+    // which writes the window's place and size, as the X server has them, to the file "where".
     QString step(const QString &step);
+    // The window's client area as the X server has it now; empty when it could not be read.
+    QRect xGeometry();
     // Runs the steps as a script beside the test; done() says when it has ended.
     bool run(const QStringList &steps);
     bool done() const { return QFile::exists(m_dir->filePath(QStringLiteral("done"))); }
@@ -83,8 +92,26 @@ void TestPrintInput::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get(), Deadline));
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get(), Deadline));
-    // The window manager places and sizes the window once it has framed it.
-    QTest::qWait(500);
+    // The window manager places the window once it has framed it, and under Wine the program
+    // learns where only when Wine has read the X server's word of it: until the two agree, a
+    // click at a point taken from Qt may land beside the part it is meant for.
+    QRect seen;
+    QElapsedTimer clock;
+    clock.start();
+    while ((seen = xGeometry()) != m_form->geometry() && clock.elapsed() < Deadline)
+        QTest::qWait(50);
+    const QRect qt = m_form->geometry();
+    QVERIFY2(seen == qt,
+             qUtf8Printable(QStringLiteral("the X server has the window at %1,%2 %3x%4, "
+                                           "Qt at %5,%6 %7x%8")
+                                .arg(seen.x())
+                                .arg(seen.y())
+                                .arg(seen.width())
+                                .arg(seen.height())
+                                .arg(qt.x())
+                                .arg(qt.y())
+                                .arg(qt.width())
+                                .arg(qt.height())));
 }
 
 void TestPrintInput::cleanup()
@@ -97,9 +124,17 @@ void TestPrintInput::cleanup()
                                             QString::fromUtf8(QTest::currentDataTag()));
         if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
             qInfo("screenshot: %s", qUtf8Printable(file));
-        QFile said(m_dir->filePath(QStringLiteral("done.log")));
-        if (said.open(QIODevice::ReadOnly))
-            qInfo("the X tools said: %s", said.readAll().constData());
+        // Each script's log, or that it never ran: a start that Wine lost leaves none.
+        for (int i = 1; i <= m_scripts; ++i) {
+            const QString script = m_dir->filePath(QStringLiteral("input-%1.sh").arg(i));
+            QFile said(script + QStringLiteral(".log"));
+            if (!QFile::exists(script))
+                continue;
+            if (!said.open(QIODevice::ReadOnly))
+                qInfo("input-%d.sh left no log: it did not run", i);
+            else if (said.size() > 0)
+                qInfo("input-%d.sh: the X tools said: %s", i, said.readAll().constData());
+        }
     }
     m_form.reset();
     m_dir.reset();
@@ -111,13 +146,15 @@ QString TestPrintInput::step(const QString &step)
     const QString what = step.section(QLatin1Char(' '), 1);
     if (verb == QLatin1String("click")) {
         const auto *widget = part<QWidget>(what.toLatin1().constData());
-        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        // In the X window, which is where the X server sends the click, wherever it is now.
+        const QPoint at = widget->mapTo(m_form.get(), widget->rect().center());
         // Moved onto the part from beside it, as a hand does.
-        return QStringLiteral("xdotool mousemove --sync %1 %2 mousemove --sync %3 %4 click 1\n")
-            .arg(at.x() - 3)
-            .arg(at.y() - 3)
-            .arg(at.x())
-            .arg(at.y());
+        return findWindow + QStringLiteral("xdotool mousemove --window \"$w\" --sync %1 %2 "
+                                           "mousemove --window \"$w\" --sync %3 %4 click 1\n")
+                                .arg(at.x() - 3)
+                                .arg(at.y() - 3)
+                                .arg(at.x())
+                                .arg(at.y());
     }
     if (verb == QLatin1String("type"))
         return QStringLiteral("xdotool type --delay 40 '%1'\n").arg(what);
@@ -125,6 +162,14 @@ QString TestPrintInput::step(const QString &step)
         return QStringLiteral("xdotool key --delay 40 %1\n").arg(what);
     if (verb == QLatin1String("close"))
         return closeButtonClick();
+    if (verb == QLatin1String("where")) {
+        const QString file = unixscript::unixPath(m_dir->filePath(QStringLiteral("where")));
+        return findWindow +
+               QStringLiteral("xwininfo -id \"$w\" | sed -n 's/^ *Absolute upper-left [XY]: *//p;"
+                              " s/^ *Width: *//p; s/^ *Height: *//p' >'%1.part'\n"
+                              "mv '%1.part' '%1'\n")
+                   .arg(file);
+    }
     qFatal("unknown step %s", qUtf8Printable(step));
 }
 
@@ -132,16 +177,31 @@ bool TestPrintInput::run(const QStringList &steps)
 {
     const QString marker = unixscript::unixPath(m_dir->filePath(QStringLiteral("done")));
     QFile::remove(m_dir->filePath(QStringLiteral("done")));
-    QString script = QStringLiteral("exec >>'%1.log' 2>&1\n").arg(marker);
+    const QString file = m_dir->filePath(QStringLiteral("input-%1.sh").arg(++m_scripts));
+    QString script = QStringLiteral("exec >'%1.log' 2>&1\n").arg(unixscript::unixPath(file));
     for (const QString &s : steps)
         script += step(s) + QStringLiteral("sleep 0.1\n");
     script += QStringLiteral("touch '%1'\n").arg(marker);
-    const QString file = m_dir->filePath(QStringLiteral("input-%1.sh").arg(++m_scripts));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(script.toUtf8()) != script.toUtf8().size())
         return false;
     out.close();
     return unixscript::start(file);
+}
+
+QRect TestPrintInput::xGeometry()
+{
+    const QString file = m_dir->filePath(QStringLiteral("where"));
+    QFile::remove(file);
+    if (!run({QStringLiteral("where")}) || !waitUntil([&] { return done(); }, Deadline))
+        return {};
+    QFile where(file);
+    if (!where.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> numbers = where.readAll().simplified().split(' ');
+    if (numbers.size() != 4)
+        return {};
+    return {numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt()};
 }
 
 // The same input with no print running has its effects: the clicks and keys do reach the
