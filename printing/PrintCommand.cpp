@@ -230,6 +230,7 @@ PrintOutcome Transfer::run(const QString &portName)
         return finish(PrintOutcome::PortNotOpen, text::connectFailed());
     }
     m_log.opened(m_port.device(), m_port.settings());
+    m_log.described(m_port.description());
 
     m_count = m_lines.count();
     if (m_count > MaxLines) {
@@ -294,6 +295,11 @@ PrintOutcome Transfer::run(const QString &portName)
     const QString status = !waited             ? text::sentWithoutWaiting()
                            : everyLineAnswered ? text::sent()
                                                : text::sentWithoutReply();
+    // The end of the receipt must have left before the close puts the port's old settings back.
+    if (!m_port.drain()) {
+        m_log.drainFailed(m_port.lastTransferError(), Clock::now());
+        return fail();
+    }
     m_reporter.setStatusPanel(1, status);
     m_port.close();
     return finish(outcome, status);

@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "Kodirowka.h"
+#include "LineDescription.h"
 #include "Messages.h"
 
 #include <QLocale>
@@ -206,7 +207,9 @@ std::size_t PrintRecord::footprint() const
     };
     return sizeof(PrintRecord) + bytes.capacity() * sizeof(SentByte) +
            lines.capacity() * sizeof(LineRecord) + chars(portName) + chars(device) +
-           chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(status);
+           chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(drainFailure) +
+           chars(status) + chars(port.driver) + chars(port.busName) + chars(port.maker) +
+           chars(port.product) + chars(port.serialNumber);
 }
 
 namespace journal {
@@ -222,10 +225,10 @@ QString summary(const PrintRecord &print)
 
 QStringList details(const PrintRecord &print)
 {
-    QStringList out;
+    QStringList out = programAndSystem();
     if (print.opened) {
         out << text::journal::portOpened().arg(print.portName, print.device)
-            << settingsText(print.settings);
+            << settingsText(print.settings) << describePort(print.port);
     } else {
         out << text::journal::portNotOpened().arg(print.portName, print.device, print.openFailure);
     }
@@ -247,6 +250,8 @@ QStringList details(const PrintRecord &print)
     if (print.readFailedLine > 0)
         out << text::journal::readFailed().arg(QString::number(print.readFailedLine),
                                                print.readFailure);
+    if (!print.drainFailure.isEmpty())
+        out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
     std::vector<int> cut, doubtful;
     for (std::size_t i = 0; i < print.lines.size(); ++i) {
         if (print.lines[i].waitEndedBy > 0)
@@ -422,6 +427,11 @@ void TransferLog::openFailed(const QString &device, const OpenFailure &failure)
         m_openFailureText ? m_openFailureText(failure, print.portName) : failure.reason;
 }
 
+void TransferLog::described(const PortDescription &port)
+{
+    current().port = port;
+}
+
 void TransferLog::refused(int lines)
 {
     current().refusedLines = lines;
@@ -537,6 +547,11 @@ void TransferLog::waitingEnded(int number, Clock::time_point at)
         l->reply = LineRecord::Reply::NotAwaited;
         l->delay = at - l->lastByteAt;
     }
+}
+
+void TransferLog::drainFailed(const QString &reason, Clock::time_point)
+{
+    current().drainFailure = this->reason(reason);
 }
 
 void TransferLog::finished(PrintOutcome outcome, const QString &status, Clock::time_point at)

@@ -58,6 +58,7 @@ struct PrintRecord
     QString device;   // the system's name of what was opened, or tried
     bool opened = false;
     PortSettings settings;
+    PortDescription port;        // what the system told of the device
     QString openFailure;         // why it did not open, in the words the window shows
     int refusedLines = 0;        // a specimen of too many lines: how many it had
     std::vector<SentByte> bytes; // every byte the port took, in order
@@ -66,6 +67,7 @@ struct PrintRecord
     QString notTakenReason;           // empty: it ran out of time
     int readFailedLine = 0;
     QString readFailure;
+    QString drainFailure;   // what was sent did not leave the port before its close
     int waitingEndedAt = 0; // the line whose waiting the user ended; 0: none
     Clock::time_point waitingEndedTime{};
     bool finished = false;
@@ -134,6 +136,7 @@ public:
                  Clock::time_point at) override;
     void opened(const QString &device, const PortSettings &settings) override;
     void openFailed(const QString &device, const OpenFailure &failure) override;
+    void described(const PortDescription &port) override;
     void refused(int lines) override;
     void sent(const SentByte &byte, Clock::time_point at) override;
     void sendFailed(const SentByte &byte, const QString &reason, Clock::time_point at) override;
@@ -142,6 +145,7 @@ public:
     void noReply(int line, Clock::time_point at) override;
     void readFailed(int line, const QString &reason, Clock::time_point at) override;
     void waitingEnded(int line, Clock::time_point at) override;
+    void drainFailed(const QString &reason, Clock::time_point at) override;
     void finished(PrintOutcome outcome, const QString &status, Clock::time_point at) override;
 
 signals:

@@ -43,6 +43,8 @@ public:
                          Clock::time_point at) = 0;
     virtual void opened(const QString &device, const PortSettings &settings) = 0;
     virtual void openFailed(const QString &device, const OpenFailure &failure) = 0;
+    // What the system told of the opened port's device, right after opened().
+    virtual void described(const PortDescription &) {}
     virtual void refused(int lines) = 0; // more lines than the register takes; nothing sent
     virtual void sent(const SentByte &byte, Clock::time_point at) = 0;
     // Not taken: the transfer ends here. An empty reason: it ran out of time.
@@ -55,6 +57,8 @@ public:
     virtual void readFailed(int line, const QString &reason, Clock::time_point at) = 0;
     // The user ended the waiting for this line's answer; the rest goes out without waiting.
     virtual void waitingEnded(int line, Clock::time_point at) = 0;
+    // What was sent did not leave the port before its close: the transfer ends here.
+    virtual void drainFailed(const QString &, Clock::time_point) {}
     virtual void finished(PrintOutcome outcome, const QString &status, Clock::time_point at) = 0;
 };
 

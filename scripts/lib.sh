@@ -10,12 +10,12 @@ qt6-translations-l10n libqt6svg6 libgl-dev libxcb1-dev fonts-dejavu-core"
 # The Debian package's checks: lintian, the AppStream and desktop entry validators, man-db for
 # the manual pages, dpkg-shlibdeps for the package's dependencies.
 # The file tests: ACLs and extended attributes set and shown by the system's own tools, on ext4
-# in an image of their own.
+# in an image of their own. strace: the order of the port's system calls at the end of a print.
 TEST_PACKAGES="xvfb xauth clang clang-format libclang-rt-dev
 fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
 openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme
 lintian appstream desktop-file-utils man-db dpkg-dev
-acl attr e2fsprogs"
+acl attr e2fsprogs strace"
 # The two Windows builds (MinGW-w64 with posix threads, as Qt needs: x86-64 with Qt 6, i686 with
 # Qt 5, whose own configure needs make and perl, and whose Russian texts are
 # qttranslations5-l10n's), NSIS for the installer, dpkg-dev for Debian's source packages.

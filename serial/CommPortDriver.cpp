@@ -17,6 +17,9 @@ bool TCommPortDriver::open()
     m_openFailure = {};
     m_deviceFailed = false;
     m_transferError.clear();
+    m_drained = true;
+    m_description = {};
+    m_systemWaits = 0;
     const QString location = serial::systemLocationForPortName(m_portName);
     m_device = location;
     if (location.isEmpty())
@@ -28,5 +31,12 @@ bool TCommPortDriver::fail(OpenFailure::Kind kind, const QString &reason)
 {
     m_openFailure.kind = kind;
     m_openFailure.reason = reason;
+    return false;
+}
+
+bool TCommPortDriver::lineGone(const QString &reason)
+{
+    m_deviceFailed = true;
+    m_transferError = reason;
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortDescription.h"
+
 #include <QList>
 #include <QString>
 
@@ -67,11 +69,17 @@ public:
     void setPortName(const QString &name);
     QString portName() const { return m_portName; }
 
-    // Opens the named port exclusively with 19200 8N1, no flow control, RTS and DTR on.
-    // Never throws; on any failure the port stays closed and lastOpenFailure() says why.
+    // Opens the named port exclusively with 19200 8N1, no flow control, RTS and DTR on, and a
+    // USB adapter in its low-latency mode where the system has one. Never throws; on any
+    // failure the port stays closed and lastOpenFailure() says why.
     bool open();
     bool isOpen() const;
+    // Lets what was sent leave the port (as drain() does), then puts the port back as it was
+    // before the open and closes it.
     void close();
+    // Waits until the bytes sent have left the port, at most their time on the wire and a
+    // margin; false, with lastTransferError(), when they did not or the device is gone.
+    bool drain();
 
     // Hands one byte to the system's driver. False when it was not taken within
     // OutputTimeoutMs, or the device failed (after that every send fails at once).
@@ -90,6 +98,12 @@ public:
     // ran out of time.
     QString lastTransferError() const { return m_transferError; }
 
+    // What the system tells of the device opened, gathered at the open.
+    const PortDescription &description() const { return m_description; }
+    // How many times the port has waited on the system since it opened: a gone line must be
+    // noticed at once, not polled until a timeout.
+    int systemWaits() const { return m_systemWaits; }
+
     // Why the last open failed; kind None after a successful one.
     const OpenFailure &lastOpenFailure() const { return m_openFailure; }
     // The system's reason for the last failed open, empty after a successful one.
@@ -100,6 +114,7 @@ public:
 private:
     struct Private; // the system's handle and what goes with it
     bool fail(OpenFailure::Kind kind, const QString &reason);
+    bool lineGone(const QString &reason); // the device failed: every later call fails at once
     // The system's part of open(): the device exclusively, with every line setting, or false
     // with m_openFailure filled.
     bool openDevice(const QString &location);
@@ -110,4 +125,7 @@ private:
     OpenFailure m_openFailure;
     QString m_transferError;
     bool m_deviceFailed = false;
+    bool m_drained = true; // nothing sent since the last drain
+    PortDescription m_description;
+    int m_systemWaits = 0;
 };

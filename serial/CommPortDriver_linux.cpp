@@ -2,20 +2,27 @@
 // PortHolders_linux.cpp the other programs that have the device open.
 #include "CommPortDriver.h"
 
+#include "DeviceInfo.h"
 #include "PortHolders.h"
+#include "TransferTexts.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSerialPort>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -25,13 +32,27 @@ struct TCommPortDriver::Private
 {
     ~Private()
     {
-        port.close();
+        restoreLowLatency();
+        port.close(); // puts the old termios back, at once (TCSANOW)
         if (claim >= 0)
             ::close(claim); // after the port: the last close, as before
+    }
+    void restoreLowLatency()
+    {
+        if (!lowLatencySet)
+            return;
+        lowLatencySet = false;
+        // Only our flag, as it was; whatever else changed meanwhile stays.
+        serial_struct now{};
+        if (::ioctl(port.handle(), TIOCGSERIAL, &now) == 0) {
+            now.flags &= ~ASYNC_LOW_LATENCY;
+            ::ioctl(port.handle(), TIOCSSERIAL, &now);
+        }
     }
 
     QSerialPort port;
     int claim = -1; // our descriptor with the flock that tells other programs the port is taken
+    bool lowLatencySet = false; // we turned ASYNC_LOW_LATENCY on; off again at the close
 };
 
 TCommPortDriver::TCommPortDriver() = default;
@@ -147,6 +168,7 @@ struct Probe
     QString device;
     int fd = -1;
     OpenFailure failure;
+    bool hangUpOnClose = false; // HUPCL in the settings that the close puts back
 };
 
 void probe(const QString &location, Probe &p)
@@ -196,6 +218,7 @@ void probe(const QString &location, Probe &p)
         p.failure.kind = OpenFailure::NotSerial;
         return;
     }
+    p.hangUpOnClose = tio.c_cflag & HUPCL;
     // The terminal this program was started from, by whatever name: the kernel knows it by
     // its session, not by its name.
     const pid_t session = ::tcgetsid(p.fd);
@@ -262,6 +285,33 @@ bool TCommPortDriver::openDevice(const QString &location)
     port->clear(QSerialPort::AllDirections);
     port->clearError();
     p->claim = device.release();
+    const int fd = port->handle();
+
+    m_description.closeKnown = true;
+    m_description.linesDropAtClose = device.hangUpOnClose;
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) != 0)
+        m_description.modemLines = PortDescription::ModemLines::None;
+    else if ((lines & TIOCM_DTR) && (lines & TIOCM_RTS))
+        m_description.modemLines = PortDescription::ModemLines::On;
+    // A USB adapter holds each answer byte until its latency timer runs out (16 ms on
+    // ftdi_sio); the low-latency flag makes it 1 ms. A user may set it; a pseudo-terminal has
+    // no such setting at all.
+    serial_struct serialInfo{};
+    if (::ioctl(fd, TIOCGSERIAL, &serialInfo) != 0) {
+        m_description.lowLatency = PortDescription::LowLatency::Refused;
+    } else if (serialInfo.flags & ASYNC_LOW_LATENCY) {
+        m_description.lowLatency = PortDescription::LowLatency::AlreadySet;
+    } else {
+        serialInfo.flags |= ASYNC_LOW_LATENCY;
+        p->lowLatencySet = ::ioctl(fd, TIOCSSERIAL, &serialInfo) == 0;
+        m_description.lowLatency = p->lowLatencySet ? PortDescription::LowLatency::Set
+                                                    : PortDescription::LowLatency::Refused;
+    }
+    // After the flag: the adapter's latency timer as the print has it.
+    serial::describeDevice(device.device, m_description);
+    if (m_description.latencyTimerMs > 2)
+        m_description.latencyAdvice = PortDescription::LatencyAdvice::Sysfs;
     d = std::move(p);
     return true;
 }
@@ -275,20 +325,43 @@ void TCommPortDriver::close()
 {
     if (!d)
         return;
+    // What is still queued leaves at our settings, before the close puts the old ones back.
+    drain();
     d.reset();
     m_deviceFailed = false;
 }
 
 namespace {
 
-// A lost device (EIO, ENXIO) is final; everything else is left to the timeout.
-void noteError(QSerialPort &port, bool &deviceFailed, QString &reason)
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr microseconds ByteOnWire{10 * 1000 * 1000 / TCommPortDriver::BaudRate};
+// Past the queue's own time on the wire: a USB adapter's round trip and the system's delays.
+constexpr milliseconds DrainMargin{200};
+
+// Why a call on the line failed, as far as it tells: a hung-up terminal (a pulled USB adapter,
+// a closed far end) reads as the end of a file, fails a write with EIO, and polls as
+// POLLHUP.
+QString goneReason(int fd, int error)
 {
-    if (port.error() == QSerialPort::ResourceError) {
-        deviceFailed = true;
-        reason = port.errorString();
+    pollfd pfd{fd, 0, 0};
+    if (error == 0 || (::poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLHUP)))
+        return serial::text::hungUp();
+    switch (error) {
+    case ENODEV:
+    case ENXIO:
+        return serial::text::deviceRemoved();
+    case EIO:
+        return serial::text::deviceInputOutputError();
+    default:
+        return systemReason(error);
     }
-    port.clearError();
+}
+
+int waitMs(const QDeadlineTimer &deadline)
+{
+    return int(std::max<qint64>(0, deadline.remainingTime()));
 }
 
 int baudRate(speed_t speed)
@@ -347,56 +420,115 @@ PortSettings TCommPortDriver::settings() const
     return settings;
 }
 
+// The descriptor itself rather than QSerialPort's write and wait: QSerialPort reports a full
+// queue (EAGAIN) and a hung-up line alike, and its wait returns at once, again and again, on a
+// line that has hung up.
 bool TCommPortDriver::sendByte(std::uint8_t byte)
 {
     if (!isOpen() || m_deviceFailed)
         return false;
-    const char c = static_cast<char>(byte);
-    if (d->port.write(&c, 1) != 1) {
-        noteError(d->port, m_deviceFailed, m_transferError);
-        return false;
-    }
-    // flush() writes straight to the driver when it has room, which is nearly always; only a
-    // full queue makes us wait. Its error is not judged: QSerialPort reports a full queue
-    // (EAGAIN) as a resource error, the same as a lost device. Once the wait below has seen
-    // the device writable, a resource error is real.
-    d->port.flush();
-    d->port.clearError();
+    const int fd = d->port.handle();
     const QDeadlineTimer deadline(OutputTimeoutMs);
-    while (d->port.bytesToWrite() > 0) {
-        if (d->port.error() != QSerialPort::NoError) {
-            noteError(d->port, m_deviceFailed, m_transferError);
-            if (m_deviceFailed)
-                break;
+    for (;;) {
+        const ssize_t n = ::write(fd, &byte, 1);
+        if (n == 1) {
+            m_drained = false;
+            return true;
         }
-        if (deadline.hasExpired() || !d->port.waitForBytesWritten(int(deadline.remainingTime()))) {
-            noteError(d->port, m_deviceFailed, m_transferError);
-            if (d->port.bytesToWrite() > 0 || m_deviceFailed)
-                break;
-        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return lineGone(goneReason(fd, errno));
+        // The driver's queue is full: wait for room, for the whole timeout at most.
+        if (deadline.hasExpired())
+            return false;
+        pollfd pfd{fd, POLLOUT, 0};
+        ++m_systemWaits;
+        const int ready = ::poll(&pfd, 1, waitMs(deadline));
+        if (ready < 0 && errno != EINTR)
+            return lineGone(goneReason(fd, errno));
+        if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return lineGone(goneReason(fd, 0));
     }
-    if (d->port.bytesToWrite() > 0) {
-        // The byte was not taken; it must not go out later behind the caller's back.
-        d->port.clear(QSerialPort::Output);
-        d->port.clearError();
-        return false;
-    }
-    return !m_deviceFailed;
 }
 
 bool TCommPortDriver::readByte(std::uint8_t &byte, int timeoutMs)
 {
     if (!isOpen() || m_deviceFailed)
         return false;
-    if (d->port.bytesAvailable() == 0 && !d->port.waitForReadyRead(timeoutMs)) {
-        noteError(d->port, m_deviceFailed, m_transferError);
-        return false;
-    }
     char c = 0;
-    if (d->port.read(&c, 1) != 1) {
-        noteError(d->port, m_deviceFailed, m_transferError);
-        return false;
+    // What QSerialPort's notifier read meanwhile (the window's events run during a wait) comes
+    // first.
+    if (d->port.bytesAvailable() > 0 && d->port.read(&c, 1) == 1) {
+        byte = static_cast<std::uint8_t>(c);
+        return true;
     }
-    byte = static_cast<std::uint8_t>(c);
+    // QSerialPort's VMIN 0 makes a read of nothing return 0, as a hung-up line's does: the
+    // poll tells them apart.
+    const int fd = d->port.handle();
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    for (;;) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (timeoutMs > 0)
+            ++m_systemWaits;
+        const int ready = ::poll(&pfd, 1, timeoutMs > 0 ? waitMs(deadline) : 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return lineGone(goneReason(fd, errno));
+        if (ready == 0)
+            return false;
+        const bool hungUp = pfd.revents & (POLLHUP | POLLERR | POLLNVAL);
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n == 1) {
+            byte = static_cast<std::uint8_t>(c);
+            return true;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return lineGone(goneReason(fd, errno));
+        if (hungUp)
+            return lineGone(serial::text::hungUp());
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
+// TIOCOUTQ is what the driver still holds; sleeping for its time on the wire, not spinning,
+// and never longer than that and a margin: the kernel itself would wait 30 s at the close.
+bool TCommPortDriver::drain()
+{
+    if (!isOpen())
+        return true;
+    if (m_deviceFailed)
+        return false; // nothing more goes out; the close must not wait for it
+    if (m_drained)
+        return true;
+    const int fd = d->port.handle();
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+        return lineGone(goneReason(fd, errno));
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::duration_cast<milliseconds>(queued * ByteOnWire) + DrainMargin;
+    while (queued > 0) {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if (spent >= limit) {
+            m_transferError = serial::text::notDrained(queued, int(limit.count()));
+            // Given up: dropped, so that neither the close nor the kernel's close waits for it.
+            ::tcflush(fd, TCOFLUSH);
+            m_drained = true;
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<microseconds>(limit - spent);
+        ++m_systemWaits;
+        std::this_thread::sleep_for(
+            std::min(std::max(queued * ByteOnWire, microseconds(500)), left));
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+            return lineGone(goneReason(fd, errno));
+    }
+    // The driver's queue is empty; the UART's own FIFO is left, which tcdrain waits for, a
+    // few character times (the serial core and USB-serial bound that wait themselves).
+    if (::tcdrain(fd) != 0 && errno != EINTR)
+        return lineGone(goneReason(fd, errno));
+    m_drained = true;
     return true;
 }

@@ -1,6 +1,13 @@
 #include "CommPortDriver.h"
 
+#include "DeviceInfo.h"
+#include "TransferTexts.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <windows.h>
 
@@ -63,6 +70,41 @@ OpenFailure::Kind failureKind(DWORD error, bool comPort)
     default:
         return OpenFailure::Other;
     }
+}
+
+// A call on a port whose device went away (a pulled USB adapter): our own words for the errors
+// that mean that, the system's for the rest.
+QString transferMessage(DWORD error)
+{
+    switch (error) {
+    case ERROR_NOT_READY: // Wine's word for a hung-up terminal (EIO)
+    case ERROR_OPERATION_ABORTED:
+        return serial::text::hungUp();
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_ACCESS_DENIED: // a pulled USB adapter's handle, on some drivers
+        return serial::text::deviceRemoved();
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+        return serial::text::deviceInputOutputError();
+    default:
+        return systemMessage(error);
+    }
+}
+
+// Whether the port still answers: a read or write that ran out of time on a device that has
+// gone fails here.
+bool stillThere(HANDLE handle, DWORD &error)
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(handle, &errors, &status))
+        return true;
+    error = GetLastError();
+    return false;
 }
 
 } // namespace
@@ -136,6 +178,13 @@ bool TCommPortDriver::openDevice(const QString &location)
     d = std::make_unique<Private>();
     d->handle = handle;
     d->readTimeoutMs = InputTimeoutMs;
+    m_description.modemLines = PortDescription::ModemLines::On; // DTR_CONTROL_ENABLE, RTS too
+    // Windows drops DTR and RTS when the last handle closes.
+    m_description.closeKnown = true;
+    m_description.linesDropAtClose = true;
+    // No low-latency switch here: the FTDI driver's latency timer is the user's setting, which
+    // the log tells how to lower.
+    serial::describeDevice(location, m_description);
     return true;
 }
 
@@ -182,25 +231,29 @@ void TCommPortDriver::close()
 {
     if (!d)
         return;
+    drain();
     CloseHandle(d->handle);
     d.reset();
     m_deviceFailed = false;
 }
 
 // A call that fails, rather than one that times out (which succeeds with nothing done), means
-// the device is gone: a pulled USB adapter, a closed far end.
+// the device is gone: a pulled USB adapter, a closed far end. A timeout is checked with
+// ClearCommError, which fails on a device that has gone.
 bool TCommPortDriver::sendByte(std::uint8_t byte)
 {
     if (!isOpen() || m_deviceFailed)
         return false;
     DWORD written = 0;
-    if (!WriteFile(d->handle, &byte, 1, &written, nullptr)) {
-        m_transferError = systemMessage(GetLastError());
-        m_deviceFailed = true;
-        return false;
-    }
-    if (written == 1)
+    if (!WriteFile(d->handle, &byte, 1, &written, nullptr))
+        return lineGone(transferMessage(GetLastError()));
+    if (written == 1) {
+        m_drained = false;
         return true;
+    }
+    DWORD error = 0;
+    if (!stillThere(d->handle, error))
+        return lineGone(transferMessage(error));
     // Timed out: the byte must not go out later behind the caller's back.
     PurgeComm(d->handle, PURGE_TXCLEAR | PURGE_TXABORT);
     return false;
@@ -218,22 +271,68 @@ bool TCommPortDriver::readByte(std::uint8_t &byte, int timeoutMs)
         else
             timeouts.ReadTotalTimeoutConstant = DWORD(timeoutMs);
         timeouts.WriteTotalTimeoutConstant = OutputTimeoutMs;
-        if (!SetCommTimeouts(d->handle, &timeouts)) {
-            m_transferError = systemMessage(GetLastError());
-            m_deviceFailed = true;
-            return false;
-        }
+        if (!SetCommTimeouts(d->handle, &timeouts))
+            return lineGone(transferMessage(GetLastError()));
         d->readTimeoutMs = timeoutMs;
     }
     DWORD read = 0;
     std::uint8_t c = 0;
-    if (!ReadFile(d->handle, &c, 1, &read, nullptr)) {
-        m_transferError = systemMessage(GetLastError());
-        m_deviceFailed = true;
+    if (timeoutMs > 0)
+        ++m_systemWaits;
+    if (!ReadFile(d->handle, &c, 1, &read, nullptr))
+        return lineGone(transferMessage(GetLastError()));
+    if (read != 1) {
+        DWORD error = 0;
+        if (!stillThere(d->handle, error))
+            return lineGone(transferMessage(error));
         return false;
     }
-    if (read != 1)
-        return false;
     byte = c;
+    return true;
+}
+
+// The driver's output queue (ClearCommError) waited for its time on the wire and a margin, then
+// FlushFileBuffers for what the hardware holds. Not FlushFileBuffers alone: it has no bound,
+// and Wine maps it to discarding the output (tcflush) where the queue is not yet empty.
+bool TCommPortDriver::drain()
+{
+    using namespace std::chrono;
+    if (!isOpen())
+        return true;
+    if (m_deviceFailed)
+        return false;
+    if (m_drained)
+        return true;
+    const microseconds byteOnWire{10 * 1000 * 1000 / BaudRate};
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(d->handle, &errors, &status))
+        return lineGone(transferMessage(GetLastError()));
+    const auto start = steady_clock::now();
+    const auto limit =
+        duration_cast<milliseconds>(status.cbOutQue * byteOnWire) + milliseconds(200);
+    while (status.cbOutQue > 0) {
+        const auto spent = steady_clock::now() - start;
+        if (spent >= limit) {
+            m_transferError = serial::text::notDrained(int(status.cbOutQue), int(limit.count()));
+            // Given up: dropped, so that the close does not wait for it.
+            PurgeComm(d->handle, PURGE_TXCLEAR | PURGE_TXABORT);
+            m_drained = true;
+            return false;
+        }
+        ++m_systemWaits;
+        std::this_thread::sleep_for(
+            std::min(std::max(status.cbOutQue * byteOnWire, microseconds(500)),
+                     duration_cast<microseconds>(limit - spent)));
+        if (!ClearCommError(d->handle, &errors, &status))
+            return lineGone(transferMessage(GetLastError()));
+    }
+    if (!FlushFileBuffers(d->handle)) {
+        const DWORD error = GetLastError();
+        // A driver without the call is no failure of the line.
+        if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED)
+            return lineGone(transferMessage(error));
+    }
+    m_drained = true;
     return true;
 }
