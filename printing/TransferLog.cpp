@@ -30,7 +30,7 @@ double ms(Clock::duration d)
 
 QString millis(Clock::duration d)
 {
-    return text::journal::milliseconds().arg(russian().toString(ms(d), 'f', 1));
+    return text::transferlog::milliseconds().arg(russian().toString(ms(d), 'f', 1));
 }
 
 QString secs(double seconds)
@@ -60,28 +60,28 @@ QString byteWhat(const SentByte &byte, const PrintRecord &print)
 {
     switch (byte.role) {
     case ByteRole::LineCount:
-        return text::journal::countByte();
+        return text::transferlog::countByte();
     case ByteRole::LineLength:
-        return text::journal::lengthByte(byte.line);
+        return text::transferlog::lengthByte(byte.line);
     case ByteRole::Character: {
         const LineRecord &line = print.lines[std::size_t(byte.line - 1)];
-        return text::journal::characterByte(byte.line, line.length + 1);
+        return text::transferlog::characterByte(byte.line, line.length + 1);
     }
     case ByteRole::EndMark:
         break;
     }
-    return text::journal::endByte();
+    return text::transferlog::endByte();
 }
 
 QString settingsText(const PortSettings &s)
 {
     if (!s.known)
-        return text::journal::settingsUnknown();
-    return text::journal::settings()
+        return text::transferlog::settingsUnknown();
+    return text::transferlog::settings()
         .arg(s.baudRate)
         .arg(s.dataBits)
-        .arg(text::journal::parity(int(s.parity)), text::journal::stopBits(int(s.stopBits)),
-             text::journal::flow(s.hardwareFlow, s.softwareFlow));
+        .arg(text::transferlog::parity(int(s.parity)), text::transferlog::stopBits(int(s.stopBits)),
+             text::transferlog::flow(s.hardwareFlow, s.softwareFlow));
 }
 
 QString replyText(const LineRecord &line, bool afterEscape)
@@ -90,17 +90,17 @@ QString replyText(const LineRecord &line, bool afterEscape)
     case LineRecord::Reply::Pending:
         return QString();
     case LineRecord::Reply::Answered:
-        return line.doubtful ? text::journal::doubtfulReply().arg(hex(line.replyByte))
+        return line.doubtful ? text::transferlog::doubtfulReply().arg(hex(line.replyByte))
                              : hex(line.replyByte);
     case LineRecord::Reply::None:
-        return text::journal::noReply();
+        return text::transferlog::noReply();
     case LineRecord::Reply::NotAwaited:
-        return text::journal::notAwaited();
+        return text::transferlog::notAwaited();
     case LineRecord::Reply::LateAnswered:
-        return afterEscape ? text::journal::afterEscape().arg(hex(line.replyByte))
-                           : text::journal::lateReply().arg(hex(line.replyByte));
+        return afterEscape ? text::transferlog::afterEscape().arg(hex(line.replyByte))
+                           : text::transferlog::lateReply().arg(hex(line.replyByte));
     case LineRecord::Reply::Failed:
-        return text::journal::readError();
+        return text::transferlog::readError();
     }
     return QString();
 }
@@ -155,15 +155,15 @@ QString answersText(const PrintRecord &print)
         return QString();
     const AnswerCounts counts = print.answers();
     const QString gap = QStringLiteral("  ");
-    QString out = gap + text::journal::answeredInTime().arg(counts.inTime);
+    QString out = gap + text::transferlog::answeredInTime().arg(counts.inTime);
     if (counts.doubtful > 0)
-        out += QLatin1Char(' ') + text::journal::doubtfulCount().arg(counts.doubtful);
+        out += QLatin1Char(' ') + text::transferlog::doubtfulCount().arg(counts.doubtful);
     if (counts.late > 0)
-        out += gap + text::journal::answeredLate().arg(counts.late);
+        out += gap + text::transferlog::answeredLate().arg(counts.late);
     if (counts.notAwaited > 0)
-        out += gap + text::journal::answersNotAwaited().arg(counts.notAwaited);
+        out += gap + text::transferlog::answersNotAwaited().arg(counts.notAwaited);
     if (counts.none > 0)
-        out += gap + text::journal::answersNone().arg(counts.none);
+        out += gap + text::transferlog::answersNone().arg(counts.none);
     return out;
 }
 
@@ -212,30 +212,31 @@ std::size_t PrintRecord::footprint() const
            chars(port.product) + chars(port.serialNumber);
 }
 
-namespace journal {
+namespace transferlog {
 
 QString summary(const PrintRecord &print)
 {
     // One arg() for all: a port name or a reason may hold a "%1" of its own.
-    return text::journal::summary().arg(
+    return text::transferlog::summary().arg(
         print.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), print.portName,
         QString::number(print.lines.size()), answersText(print),
-        print.finished ? print.status : text::journal::unfinished(), secs(print.seconds()));
+        print.finished ? print.status : text::transferlog::unfinished(), secs(print.seconds()));
 }
 
 QStringList details(const PrintRecord &print)
 {
     QStringList out = programAndSystem();
     if (print.opened) {
-        out << text::journal::portOpened().arg(print.portName, print.device)
+        out << text::transferlog::portOpened().arg(print.portName, print.device)
             << settingsText(print.settings) << describePort(print.port);
     } else {
-        out << text::journal::portNotOpened().arg(print.portName, print.device, print.openFailure);
+        out << text::transferlog::portNotOpened().arg(print.portName, print.device,
+                                                      print.openFailure);
     }
     if (print.refusedLines > 0)
-        out << text::journal::refused().arg(print.refusedLines);
+        out << text::transferlog::refused().arg(print.refusedLines);
     if (print.waitingEndedAt > 0) {
-        out << text::journal::waitingEnded()
+        out << text::transferlog::waitingEnded()
                    .arg(print.waitingEndedAt)
                    .arg(secs(std::chrono::duration<double>(print.waitingEndedTime - print.startedAt)
                                  .count()));
@@ -244,12 +245,12 @@ QStringList details(const PrintRecord &print)
         const QString where = byteWhat(*print.notTaken, print);
         const QString at = offset(print.bytes.size());
         out << (print.notTakenReason.isEmpty()
-                    ? text::journal::notTakenInTime().arg(at, where)
-                    : text::journal::notTaken().arg(at, where, print.notTakenReason));
+                    ? text::transferlog::notTakenInTime().arg(at, where)
+                    : text::transferlog::notTaken().arg(at, where, print.notTakenReason));
     }
     if (print.readFailedLine > 0)
-        out << text::journal::readFailed().arg(QString::number(print.readFailedLine),
-                                               print.readFailure);
+        out << text::transferlog::readFailed().arg(QString::number(print.readFailedLine),
+                                                   print.readFailure);
     if (!print.drainFailure.isEmpty())
         out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
     std::vector<int> cut, doubtful;
@@ -260,11 +261,11 @@ QStringList details(const PrintRecord &print)
             doubtful.push_back(int(i) + 1);
     }
     if (!cut.empty())
-        out << text::journal::waitEndedByLate(cut.size() > 1).arg(lineList(cut));
+        out << text::transferlog::waitEndedByLate(cut.size() > 1).arg(lineList(cut));
     if (!doubtful.empty())
-        out << text::journal::doubtfulAnswers(doubtful.size() > 1).arg(lineList(doubtful));
-    out << (print.finished ? text::journal::outcome().arg(print.status, secs(print.seconds()))
-                           : text::journal::unfinished());
+        out << text::transferlog::doubtfulAnswers(doubtful.size() > 1).arg(lineList(doubtful));
+    out << (print.finished ? text::transferlog::outcome().arg(print.status, secs(print.seconds()))
+                           : text::transferlog::unfinished());
     return out;
 }
 
@@ -280,12 +281,12 @@ Row row(const PrintRecord &print, int index)
 {
     Row row;
     if (index == 0) {
-        row.text = text::journal::countByte();
+        row.text = text::transferlog::countByte();
         row.bytes = hex(print.bytes.front().value);
         return row;
     }
     if (index > int(print.lines.size())) {
-        row.text = text::journal::endByte();
+        row.text = text::transferlog::endByte();
         row.bytes = hex(EndMark);
         return row;
     }
@@ -318,7 +319,7 @@ QString formatRow(const Row &row)
 
 Row headings()
 {
-    const QStringList names = text::journal::columns();
+    const QStringList names = text::transferlog::columns();
     return {names[0], names[1], names[2], names[3], names[4]};
 }
 
@@ -346,14 +347,14 @@ QString text(const PrintRecord &print)
         out << QString() << formatRow(headings());
         for (int i = 0; i < rowCount(print); ++i)
             out << formatRow(row(print, i));
-        out << QString() << text::journal::bytesHeading();
+        out << QString() << text::transferlog::bytesHeading();
         for (int i = 0; i < hexRowCount(print); ++i)
             out << hexRow(print, i);
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-} // namespace journal
+} // namespace transferlog
 
 TransferLog::TransferLog(OpenFailureText openFailureText, ReasonText reasonText, QObject *parent)
     : QObject(parent), m_openFailureText(std::move(openFailureText)),
@@ -381,10 +382,10 @@ std::size_t TransferLog::footprint() const
 QString TransferLog::text() const
 {
     if (m_prints.empty())
-        return text::journal::noPrints() + QLatin1Char('\n');
+        return text::transferlog::noPrints() + QLatin1Char('\n');
     QStringList prints;
     for (int i = 0; i < size(); ++i)
-        prints << journal::text(print(i));
+        prints << transferlog::text(print(i));
     return prints.join(QLatin1Char('\n'));
 }
 

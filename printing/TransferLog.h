@@ -84,7 +84,7 @@ struct PrintRecord
 };
 
 // The record's text, as the log window shows it and a technician mails it.
-namespace journal {
+namespace transferlog {
 
 struct Row
 {
@@ -103,7 +103,7 @@ int hexRowCount(const PrintRecord &print);
 QString hexRow(const PrintRecord &print, int index);
 QString text(const PrintRecord &print);
 
-} // namespace journal
+} // namespace transferlog
 
 // The last prints, kept in memory only and dropped oldest first: at most MaxPrints of them and
 // at most MaxBytes of memory. A print holds at most 254 lines of 18 characters, about 50 KiB

@@ -41,7 +41,8 @@ public:
     {
         beginResetModel();
         m_print = print;
-        m_rows.assign(print ? std::size_t(printing::journal::rowCount(*print)) : 0, std::nullopt);
+        m_rows.assign(print ? std::size_t(printing::transferlog::rowCount(*print)) : 0,
+                      std::nullopt);
         endResetModel();
     }
 
@@ -62,11 +63,11 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        return field(printing::journal::headings(), section);
+        return field(printing::transferlog::headings(), section);
     }
 
 private:
-    static QString field(const printing::journal::Row &row, int column)
+    static QString field(const printing::transferlog::Row &row, int column)
     {
         switch (column) {
         case 0:
@@ -82,16 +83,16 @@ private:
         }
     }
 
-    const printing::journal::Row &row(int index) const
+    const printing::transferlog::Row &row(int index) const
     {
-        std::optional<printing::journal::Row> &made = m_rows[std::size_t(index)];
+        std::optional<printing::transferlog::Row> &made = m_rows[std::size_t(index)];
         if (!made)
-            made = printing::journal::row(*m_print, index);
+            made = printing::transferlog::row(*m_print, index);
         return *made;
     }
 
     const printing::PrintRecord *m_print = nullptr;
-    mutable std::vector<std::optional<printing::journal::Row>> m_rows;
+    mutable std::vector<std::optional<printing::transferlog::Row>> m_rows;
 };
 
 namespace {
@@ -202,7 +203,7 @@ void TransferLogWindow::refresh()
     m_stale = false;
     m_prints->clear();
     for (int i = 0; i < m_log.size(); ++i) {
-        const QString summary = printing::journal::summary(m_log.print(i));
+        const QString summary = printing::transferlog::summary(m_log.print(i));
         auto *item = new QListWidgetItem(summary, m_prints);
         item->setToolTip(summary); // cut at the list's edge where the window is narrow
     }
@@ -210,7 +211,7 @@ void TransferLogWindow::refresh()
         m_prints->setCurrentRow(0);
     } else {
         m_rows->setPrint(nullptr);
-        m_details->setPlainText(printing::text::journal::noPrints());
+        m_details->setPlainText(printing::text::transferlog::noPrints());
     }
 }
 
@@ -220,11 +221,11 @@ void TransferLogWindow::showPrint(int newest)
         return;
     const printing::PrintRecord &print = m_log.print(newest);
     m_rows->setPrint(&print);
-    QStringList text = printing::journal::details(print);
-    if (printing::journal::hexRowCount(print) > 0)
-        text << QString() << printing::text::journal::bytesHeading();
-    for (int i = 0; i < printing::journal::hexRowCount(print); ++i)
-        text << printing::journal::hexRow(print, i);
+    QStringList text = printing::transferlog::details(print);
+    if (printing::transferlog::hexRowCount(print) > 0)
+        text << QString() << printing::text::transferlog::bytesHeading();
+    for (int i = 0; i < printing::transferlog::hexRowCount(print); ++i)
+        text << printing::transferlog::hexRow(print, i);
     m_details->setPlainText(text.join(QLatin1Char('\n')));
 }
 

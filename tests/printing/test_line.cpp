@@ -54,7 +54,7 @@ void TestLine::farEndHangsUp()
     QVERIFY(!port.isOpen());
 
     const PrintRecord &print = log.print(0);
-    const QString details = printing::journal::details(print).join(QLatin1Char('\n'));
+    const QString details = printing::transferlog::details(print).join(QLatin1Char('\n'));
     const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
     QCOMPARE(reason, serial::text::hungUp());
     QVERIFY2(details.contains(reason), qPrintable(details));
@@ -80,7 +80,7 @@ void TestLine::headDescribesTheLine()
     TransferLog log;
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
              PrintOutcome::Printed);
-    const QStringList details = printing::journal::details(log.print(0));
+    const QStringList details = printing::transferlog::details(log.print(0));
     QVERIFY2(details.value(0).startsWith(QStringLiteral("Программа: zeltis-print ")),
              qPrintable(details.join('\n')));
     QVERIFY2(details.value(0).contains(QStringLiteral("Qt %1").arg(qVersion())),

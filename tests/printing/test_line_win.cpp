@@ -122,7 +122,7 @@ void TestLineWin::ftdiAdapter()
     QCOMPARE(line.latencyTimerMs, latencyMs);
     QCOMPARE(adapter.latency(), DWORD(latencyMs)); // read, never changed
 
-    const QString details = printing::journal::details(log.print(0)).join('\n');
+    const QString details = printing::transferlog::details(log.print(0)).join('\n');
     QVERIFY2(details.contains(QStringLiteral("Драйвер порта: FTDIBUS")), qPrintable(details));
     QVERIFY2(details.contains(QStringLiteral("USB-адаптер: FTDI USB Serial Port, VID:PID "
                                              "0403:6001, серийный номер ") +
