@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "SpecimenFile.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 #include "WindowTexts.h"
 
 #include <QAbstractTableModel>

@@ -7,6 +7,7 @@
 #include "Recording.h"
 #include "SimPeer.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 #include "TransferTexts.h"
 
 #include <QSysInfo>

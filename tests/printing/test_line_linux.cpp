@@ -5,6 +5,7 @@
 #include "Recording.h"
 #include "SimPeer.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 
 #include <QProcess>
 #include <QRegularExpression>

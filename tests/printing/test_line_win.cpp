@@ -6,6 +6,7 @@
 #include "Recording.h"
 #include "SimPeer.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 
 #include <QCoreApplication>
 #include <QTest>

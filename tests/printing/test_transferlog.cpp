@@ -11,6 +11,7 @@
 #include "SimPeer.h"
 #include "System.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 
 #include <QDir>
 #include <QFile>

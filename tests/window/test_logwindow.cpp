@@ -10,6 +10,7 @@
 #include "SpecimenEditor.h"
 #include "System.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 #include "Unit1.h"
 #include "Unsavable.h"
 #include "WholeFiles.h"
