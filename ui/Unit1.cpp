@@ -5,13 +5,13 @@
 #include "FileDialogs.h"
 #include "FrameExtents.h"
 #include "Kodirowka.h"
-#include "LogWindow.h"
 #include "Messages.h"
 #include "PortField.h"
-#include "PrintInput.h"
+#include "PrintInProgress.h"
 #include "SpecimenEditor.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
+#include "TransferLogWindow.h"
 #include "WindowTexts.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
-#include "LogWindow.h"
+#include "TransferLogWindow.h"
 
 #include "FailureTexts.h"
 #include "FileDialogs.h"
 #include "Messages.h"
+#include "PrintRowsModel.h"
 #include "SpecimenFile.h"
 #include "TransferLog.h"
 #include "TransferLogText.h"
 #include "WindowTexts.h"
 
-#include <QAbstractTableModel>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -28,73 +28,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <optional>
-#include <vector>
-
-// The rows of one print, each made when the view first asks for it: a long print opens at
-// once, as only the rows in sight are made.
-class PrintRowsModel : public QAbstractTableModel
-{
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setPrint(const printing::PrintRecord *print)
-    {
-        beginResetModel();
-        m_print = print;
-        m_rows.assign(print ? std::size_t(printing::transferlog::rowCount(*print)) : 0,
-                      std::nullopt);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex &parent) const override
-    {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
-    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 5; }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !m_print || !index.isValid())
-            return {};
-        return field(row(index.row()), index.column());
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return {};
-        return field(printing::transferlog::headings(), section);
-    }
-
-private:
-    static QString field(const printing::transferlog::Row &row, int column)
-    {
-        switch (column) {
-        case 0:
-            return row.number;
-        case 1:
-            return row.text;
-        case 2:
-            return row.bytes;
-        case 3:
-            return row.reply;
-        default:
-            return row.delay;
-        }
-    }
-
-    const printing::transferlog::Row &row(int index) const
-    {
-        std::optional<printing::transferlog::Row> &made = m_rows[std::size_t(index)];
-        if (!made)
-            made = printing::transferlog::row(*m_print, index);
-        return *made;
-    }
-
-    const printing::PrintRecord *m_print = nullptr;
-    mutable std::vector<std::optional<printing::transferlog::Row>> m_rows;
-};
 
 namespace {
 
