@@ -44,13 +44,9 @@ QString hex(std::uint8_t byte)
 // shows them, so that a NUL or a tab in a line is seen.
 QChar shown(std::uint8_t byte)
 {
-    if (byte < 0x20)
-        return QChar(0x2400 + byte);
-    if (byte == 0x7F)
-        return QChar(0x2421);
     if (byte == 0x98)
         return QChar(0xFFFD); // the code page has no character there
-    return QChar(cp1251::toUnicode(byte));
+    return QChar(cp1251::toPictured(byte));
 }
 
 QString byteWhat(const SentByte &byte, const PrintRecord &print)
@@ -264,8 +260,12 @@ Row row(const PrintRecord &print, int index)
 
 QString formatRow(const Row &row)
 {
-    QString line = row.number.rightJustified(6) + QStringLiteral("  ") + padded(row.text, 22) +
-                   padded(row.bytes, 58) + padded(row.reply, 14) + row.delay;
+    const auto column = [](const QString &text, int column) {
+        return padded(text, ColumnWidths[column] + ColumnGap);
+    };
+    QString line = row.number.rightJustified(ColumnWidths[0]) +
+                   QString(ColumnGap, QLatin1Char(' ')) + column(row.text, 1) +
+                   column(row.bytes, 2) + column(row.reply, 3) + row.delay;
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
     return line;
@@ -292,6 +292,17 @@ QString hexRow(const PrintRecord &print, int index)
     return row;
 }
 
+QStringList hexDump(const PrintRecord &print)
+{
+    QStringList out;
+    if (hexRowCount(print) == 0)
+        return out;
+    out << QString() << text::transferlog::bytesHeading();
+    for (int i = 0; i < hexRowCount(print); ++i)
+        out << hexRow(print, i);
+    return out;
+}
+
 QString text(const PrintRecord &print)
 {
     QStringList out;
@@ -301,9 +312,7 @@ QString text(const PrintRecord &print)
         out << QString() << formatRow(headings());
         for (int i = 0; i < rowCount(print); ++i)
             out << formatRow(row(print, i));
-        out << QString() << text::transferlog::bytesHeading();
-        for (int i = 0; i < hexRowCount(print); ++i)
-            out << hexRow(print, i);
+        out << hexDump(print);
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

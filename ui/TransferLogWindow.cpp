@@ -62,10 +62,12 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     m_lines->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     const QFontMetricsF metrics(logFont());
     m_lines->verticalHeader()->setDefaultSectionSize(int(std::ceil(metrics.height())) + 4);
-    const int widths[] = {6, 20, 56, 12}; // characters, and two for the margins
-    for (int i = 0; i < 4; ++i) {
-        const qreal width = metrics.horizontalAdvance(QString(widths[i] + 2, QLatin1Char('0')));
-        m_lines->setColumnWidth(i, int(std::ceil(width)));
+    // The text form's widths, and its gap for the margins.
+    int column = 0;
+    for (const int characters : printing::transferlog::ColumnWidths) {
+        const qreal width = metrics.horizontalAdvance(
+            QString(characters + printing::transferlog::ColumnGap, QLatin1Char('0')));
+        m_lines->setColumnWidth(column++, int(std::ceil(width)));
     }
     m_lines->horizontalHeader()->setStretchLastSection(true);
 
@@ -155,11 +157,8 @@ void TransferLogWindow::showPrint(int newest)
         return;
     const printing::PrintRecord &print = m_log.print(newest);
     m_rows->setPrint(&print);
-    QStringList text = printing::transferlog::details(print);
-    if (printing::transferlog::hexRowCount(print) > 0)
-        text << QString() << printing::text::transferlog::bytesHeading();
-    for (int i = 0; i < printing::transferlog::hexRowCount(print); ++i)
-        text << printing::transferlog::hexRow(print, i);
+    const QStringList text =
+        printing::transferlog::details(print) + printing::transferlog::hexDump(print);
     m_details->setPlainText(text.join(QLatin1Char('\n')));
 }
 
