@@ -142,6 +142,19 @@ std::optional<qint64> lockHolder(const QString &device)
     return std::nullopt;
 }
 
+PortHolder lockFileHolder(qint64 pid)
+{
+    return {pid, QString(), true};
+}
+
+// Where nothing else named who holds the port, its lock file may.
+void addLockFileHolder(const QString &device, OpenFailure &failure)
+{
+    const qint64 pid = lockHolder(device).value_or(0);
+    if (failure.holders.isEmpty() && pid > 0)
+        failure.holders.append(lockFileHolder(pid));
+}
+
 // The device behind a port name, looked at before QSerialPort opens it: the name resolved,
 // so that every name of one device takes the same lock; a descriptor held open while
 // QSerialPort opens its own, so that ours is never the last close (which would drop DTR on a
@@ -207,8 +220,7 @@ void probe(const QString &location, Probe &p)
         if (p.failure.kind == OpenFailure::Busy) {
             // Held exclusively (TIOCEXCL): who holds it, as far as we may look.
             serial::findHolders(st, p.failure);
-            if (const qint64 fromLockFile = lockHolder(p.device).value_or(0))
-                p.failure.holderPid = fromLockFile;
+            addLockFileHolder(p.device, p.failure);
         }
         return;
     }
@@ -230,8 +242,7 @@ void probe(const QString &location, Probe &p)
     // would get its bytes between ours.
     if (!serial::claimDevice(p.fd, st, p.failure)) {
         p.failure.reason = systemReason(EBUSY);
-        if (!p.failure.holderPid)
-            p.failure.holderPid = lockHolder(p.device).value_or(0);
+        addLockFileHolder(p.device, p.failure);
     }
 }
 
@@ -258,7 +269,9 @@ bool TCommPortDriver::openDevice(const QString &location)
         if (port->error() == QSerialPort::PermissionError) {
             if (const auto holder = lockHolder(device.device)) {
                 // What the exclusive flag says to anyone but root.
-                m_openFailure = {OpenFailure::Busy, systemReason(EBUSY), *holder};
+                m_openFailure = {OpenFailure::Busy, systemReason(EBUSY)};
+                if (*holder > 0)
+                    m_openFailure.holders.append(lockFileHolder(*holder));
                 return false;
             }
             return fail(OpenFailure::Other, port->errorString());

@@ -262,8 +262,6 @@ void findHolders(const struct stat &device, OpenFailure &failure)
 {
     scanLocks(device, false, failure);
     scanDescriptors(device, failure);
-    if (!failure.holders.isEmpty())
-        failure.holderPid = failure.holders.constFirst().pid;
 }
 
 bool claimDevice(int fd, const struct stat &device, OpenFailure &failure)
@@ -291,8 +289,6 @@ bool claimDevice(int fd, const struct stat &device, OpenFailure &failure)
     if (!busy && found.holders.isEmpty())
         return true;
     found.kind = OpenFailure::Busy;
-    if (!found.holders.isEmpty())
-        found.holderPid = found.holders.constFirst().pid;
     failure = found;
     return false;
 }

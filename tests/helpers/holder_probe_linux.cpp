@@ -9,7 +9,7 @@
 //       "refused: <reason>" when the lock was not given
 //   holder-probe open DEVICE
 //       opens DEVICE through the serial layer, as the print command does, and prints one line
-//       of JSON: {"kind": OpenFailure::Kind, "holderPid", "holders": [{"pid", "name"}],
+//       of JSON: {"kind": OpenFailure::Kind, "holders": [{"pid", "name"}],
 //       "unseen", "hint": the window's tooltip for it}
 #include "CommPortDriver.h"
 #include "FailureTexts.h"
@@ -88,7 +88,6 @@ int openThroughDriver(const char *device)
     for (const PortHolder &holder : failure.holders)
         holders.append(QJsonObject{{"pid", holder.pid}, {"name", holder.name}});
     const QJsonObject said{{"kind", int(failure.kind)},
-                           {"holderPid", failure.holderPid},
                            {"holders", holders},
                            {"unseen", failure.unseenProcesses},
                            {"hint", openFailureHint(failure, port.portName())}};
