@@ -38,6 +38,26 @@ std::vector<QByteArray> onWire(const QByteArrayList &lines)
     return wire;
 }
 
+QString outcomeName(printing::PrintOutcome outcome)
+{
+    using printing::PrintOutcome;
+    switch (outcome) {
+    case PrintOutcome::PortNotOpen:
+        return QStringLiteral("port-not-open");
+    case PrintOutcome::TooManyLines:
+        return QStringLiteral("too-many-lines");
+    case PrintOutcome::Printed:
+        return QStringLiteral("printed");
+    case PrintOutcome::PrintedWithoutReply:
+        return QStringLiteral("printed-without-reply");
+    case PrintOutcome::PrintedWithoutWaiting:
+        return QStringLiteral("printed-without-waiting");
+    case PrintOutcome::TransferFailed:
+        break;
+    }
+    return QStringLiteral("transfer-failed");
+}
+
 bool Register::waitForReceipt(std::chrono::milliseconds timeout)
 {
     return m_peer->waitForReceipts(1, int(timeout.count()));

@@ -7,6 +7,7 @@
 #include "Kodirowka.h"
 #include "RegisterSim.h"
 #include "SimPeer.h"
+#include "TransferObserver.h"
 
 #include <QByteArrayList>
 #include <QStringList>
@@ -35,6 +36,9 @@ double seconds(Clock::duration d);
 QByteArrayList specimenLines();
 // The lines as the register receives them: cut to 18 and translated.
 std::vector<QByteArray> onWire(const QByteArrayList &lines);
+
+// An outcome as the rig's programs print it, one word.
+QString outcomeName(printing::PrintOutcome outcome);
 
 // The simulated register at the far end of a serial line of its own, ready once made. There is
 // no failure to report: SimPeer ends the program, saying why, when it cannot make the line.

@@ -2,7 +2,8 @@
 // what it costs on the printing side. A full receipt goes through printing::printReceipt and
 // TCommPortDriver to the simulated register on a pseudo-terminal, once with the register paced
 // like a 19200 bit/s line and once unpaced. The Windows build runs under Wine, with the
-// register in sim-hub of the Linux build (tests/wine/run).
+// register in sim-hub of the Linux build (tests/wine/run). With --device it prints to a real
+// port instead, with whatever register and adapter are at its end, and times that.
 #include "BareFloor.h"
 #include "BenchReceipt.h"
 #include "CommPortDriver.h"
@@ -14,6 +15,7 @@
 #include <QByteArrayList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -157,6 +159,84 @@ std::optional<OpenClose> openAndClose(int times, std::chrono::milliseconds pause
     return run;
 }
 
+// What a print on a real port left in the status bar.
+class StatusReporter : public QuietReporter
+{
+public:
+    void setStatusPanel(int panel, const QString &text) override
+    {
+        if (panel == 1)
+            status = text;
+    }
+    QString status;
+};
+
+// The line time of a receipt of this many full lines, with an answer to each.
+double lineSeconds(int lines)
+{
+    return double(1 + lines * (1 + Columns) + 1 + lines) * bench::BitsPerByte /
+           TCommPortDriver::BaudRate;
+}
+
+// --device: the receipt printed to each port in turn, as the program prints it, timed from the
+// print's start until the command returned with the port closed. Nothing here checks what the
+// register received: only the register can. A line a print, with its outcome and the status
+// bar's text, then each port's median and best. Exit status 0 when every print was answered.
+int printToDevices(const QStringList &devices, int runs, int lineCount, const QString &logFile)
+{
+    QByteArrayList lines = bench::specimenLines();
+    lines = lines.mid(0, lineCount);
+    const double wire = lineSeconds(lineCount);
+    say(QStringLiteral("receipt: %1 lines of %2 characters; line time at %3 bit/s: %4 s")
+            .arg(lineCount)
+            .arg(Columns)
+            .arg(TCommPortDriver::BaudRate)
+            .arg(num(wire, 4)));
+    printing::TransferLog log;
+    bool allPrinted = true;
+    for (const QString &device : devices) {
+        std::vector<double> walls;
+        for (int i = 1; i <= runs; ++i) {
+            TCommPortDriver port;
+            Specimen specimen(lines);
+            StatusReporter reporter;
+            const double cpuBefore = bench::threadCpuSeconds();
+            const auto start = Clock::now();
+            const printing::PrintOutcome outcome =
+                printing::printReceipt(port, device, specimen, reporter, &log);
+            const double wall = seconds(Clock::now() - start);
+            const double cpu = bench::threadCpuSeconds() - cpuBefore;
+            const bool printed = outcome == printing::PrintOutcome::Printed;
+            allPrinted = allPrinted && printed;
+            if (printed)
+                walls.push_back(wall);
+            say(QStringLiteral("print: device=%1 run=%2 outcome=%3 seconds=%4 ratio=%5 cpu=%6 "
+                               "status=%7")
+                    .arg(device)
+                    .arg(i)
+                    .arg(bench::outcomeName(outcome), num(wall, 4), num(wall / wire, 4),
+                         num(cpu, 4), reporter.status));
+        }
+        if (!walls.empty()) {
+            say(QStringLiteral("%1: median %2 s, best %3 s, %4 × line time (%5 of %6 prints "
+                               "answered)")
+                    .arg(device, num(median(walls), 4), num(best(walls), 4),
+                         num(median(walls) / wire, 4))
+                    .arg(walls.size())
+                    .arg(runs));
+        }
+    }
+    if (!logFile.isEmpty()) {
+        QFile file(logFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(log.text().toUtf8()) < 0) {
+            complain(QStringLiteral("print-bench: the log was not written to %1").arg(logFile));
+            return 2;
+        }
+    }
+    return allPrinted ? 0 : 1;
+}
+
 } // namespace
 
 // The transfer log's own share: what the print command tells it of a full receipt, each call
@@ -198,15 +278,40 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Prints a full receipt to the simulated register, paced at 19200 bit/s and unpaced.\n"
         "The last line reads: wire_ratio=R overhead_pct=P cpu_pct=C (medians) log_pct=L (the\n"
-        "transfer log's own time, best of 20)."));
+        "transfer log's own time, best of 20).\n"
+        "With --device PATH (more than one to compare them): the receipt printed to that port\n"
+        "as the program prints it, timed, with the outcome and the status bar's text."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("paced-runs"), QStringLiteral("Paced prints (default 3)."),
          QStringLiteral("N"), QStringLiteral("3")},
         {QStringLiteral("unpaced-runs"), QStringLiteral("Unpaced prints (default 5)."),
          QStringLiteral("N"), QStringLiteral("5")},
+        {QStringLiteral("device"),
+         QStringLiteral("Print to this port instead of the simulated register; repeat it to "
+                        "compare ports."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("runs"), QStringLiteral("With --device: prints to each (default 3)."),
+         QStringLiteral("N"), QStringLiteral("3")},
+        {QStringLiteral("lines"),
+         QStringLiteral("With --device: lines of the receipt, 1 to 254 (default 254)."),
+         QStringLiteral("N"), QStringLiteral("254")},
+        {QStringLiteral("log"),
+         QStringLiteral("With --device: write the transfer log of every print to FILE."),
+         QStringLiteral("FILE")},
     });
     parser.process(app);
+    if (parser.isSet(QStringLiteral("device"))) {
+        bool runsOk = false, linesOk = false;
+        const int runs = parser.value(QStringLiteral("runs")).toInt(&runsOk);
+        const int lineCount = parser.value(QStringLiteral("lines")).toInt(&linesOk);
+        if (!runsOk || !linesOk || runs < 1 || lineCount < 1 || lineCount > Lines) {
+            complain(QStringLiteral("print-bench: --runs must be 1 or more, --lines 1 to 254"));
+            return 2;
+        }
+        return printToDevices(parser.values(QStringLiteral("device")), runs, lineCount,
+                              parser.value(QStringLiteral("log")));
+    }
     bool pacedOk = false, unpacedOk = false;
     const int pacedRuns = parser.value(QStringLiteral("paced-runs")).toInt(&pacedOk);
     const int unpacedRuns = parser.value(QStringLiteral("unpaced-runs")).toInt(&unpacedOk);

@@ -19,9 +19,16 @@ using FontDatabase = QFontDatabase;
 // Before the application object: scale the window by the screen's scale as Qt 6 does by itself.
 inline void scaleByScreen() {}
 
+// Whether Qt draws a raster font of Windows (a .fon such as MS Sans Serif's): Qt 6 does not,
+// and puts a stand-in in its place, a serif face where the system's fallback is one.
+constexpr bool drawsRasterFonts = false;
+
 #else
 
 using NativeEventResult = long;
+
+// Qt 5's GDI font engine draws them.
+constexpr bool drawsRasterFonts = true;
 
 struct FontDatabase : QFontDatabase
 {

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The texts that the print command shows. "СОМ" is written in Cyrillic letters, as the
-// register's own documentation has it.
+// register's own documentation has it. They show in the window's narrow status panel: our own
+// are kept short enough for it.
 namespace printing::text {
 
 inline QString connected()
@@ -41,7 +42,7 @@ inline QString notSentTooManyLines()
 }
 inline QString sentWithoutWaiting()
 {
-    return QStringLiteral("Чек направлен на печать без ожидания ответа ККМ.");
+    return QStringLiteral("Чек направлен на печать, ответа не ждали.");
 }
 inline QString progress(int line, int lines)
 {
@@ -50,17 +51,15 @@ inline QString progress(int line, int lines)
 // Once a line has gone unanswered: Escape ends the waiting.
 inline QString progressUnanswered(int line, int lines)
 {
-    return QStringLiteral("Печать: строка %1 из %2 — ККМ не отвечает, Esc — не ждать")
-        .arg(line)
-        .arg(lines);
+    return QStringLiteral("Строка %1 из %2 без ответа, Esc — не ждать").arg(line).arg(lines);
 }
 inline QString progressNotWaiting(int line, int lines)
 {
-    return QStringLiteral("Печать: строка %1 из %2 — без ожидания ответа ККМ").arg(line).arg(lines);
+    return QStringLiteral("Строка %1 из %2, ответа не ждём").arg(line).arg(lines);
 }
 inline QString progressLateReplies()
 {
-    return QStringLiteral("Печать: чек передан, ККМ ещё отвечает, Esc — не ждать");
+    return QStringLiteral("Чек передан, ККМ ещё отвечает, Esc — не ждать");
 }
 inline QString progress(int line, int lines, Waiting waiting)
 {
@@ -121,6 +120,22 @@ inline QString settings()
 inline QString settingsUnknown()
 {
     return QStringLiteral("Линия: система не сообщила настроек порта");
+}
+// The port opened with no other program found at it, where the look could not see everyone.
+inline QString othersHidden()
+{
+    return QStringLiteral("Другие программы у порта: процессы других пользователей система "
+                          "скрывает (/proc смонтирован с hidepid), и держит ли порт открытым "
+                          "одна из них, узнать не удалось");
+}
+inline QString othersUnseen()
+{
+    // Root may be refused some processes too (another user namespace): no "only the
+    // administrator" here.
+    return QStringLiteral("Другие программы у порта: открытые файлы части процессов (%1) "
+                          "программе не видны (без прав администратора — всех процессов других "
+                          "пользователей), и держит ли порт открытым один из них, узнать не "
+                          "удалось");
 }
 inline QString parity(int kind) // PortSettings::Parity
 {

@@ -231,6 +231,9 @@ PrintOutcome Transfer::run(const QString &portName)
     }
     m_log.opened(m_port.device(), m_port.settings());
     m_log.described(m_port.description());
+    if (const OpenFailure &look = m_port.lastOpenFailure();
+        look.unseenProcesses || look.othersHidden)
+        m_log.holdersUnseen(look.unseenProcesses, look.othersHidden);
 
     m_count = m_lines.count();
     if (m_count > MaxLines) {
@@ -300,6 +303,8 @@ PrintOutcome Transfer::run(const QString &portName)
         m_log.drainFailed(m_port.lastTransferError(), Clock::now());
         return fail();
     }
+    if (!m_port.drainDoubt().isEmpty())
+        m_log.drainDoubtful(m_port.drainDoubt());
     m_reporter.setStatusPanel(1, status);
     m_port.close();
     return finish(outcome, status);

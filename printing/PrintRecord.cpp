@@ -41,8 +41,8 @@ std::size_t PrintRecord::footprint() const
     return sizeof(PrintRecord) + bytes.capacity() * sizeof(SentByte) +
            lines.capacity() * sizeof(LineRecord) + chars(portName) + chars(device) +
            chars(openFailure) + chars(notTakenReason) + chars(readFailure) + chars(drainFailure) +
-           chars(status) + chars(port.driver) + chars(port.busName) + chars(port.maker) +
-           chars(port.product) + chars(port.serialNumber);
+           chars(drainDoubt) + chars(status) + chars(port.driver) + chars(port.busName) +
+           chars(port.maker) + chars(port.product) + chars(port.serialNumber);
 }
 
 } // namespace printing

@@ -58,6 +58,8 @@ struct PrintRecord
     bool opened = false;
     PortSettings settings;
     PortDescription port;        // what the system told of the device
+    int unseenProcesses = 0;     // not looked at for holding the port: their files are not ours
+    bool othersHidden = false;   // other users' processes hidden altogether
     QString openFailure;         // why it did not open, in the words the window shows
     int refusedLines = 0;        // a specimen of too many lines: how many it had
     std::vector<SentByte> bytes; // every byte the port took, in order
@@ -67,6 +69,7 @@ struct PrintRecord
     int readFailedLine = 0;
     QString readFailure;
     QString drainFailure;   // what was sent did not leave the port before its close
+    QString drainDoubt;     // the line went at the end: whether all of it left is not known
     int waitingEndedAt = 0; // the line whose waiting the user ended; 0: none
     Clock::time_point waitingEndedTime{};
     bool finished = false;

@@ -92,6 +92,12 @@ void TransferLog::described(const PortDescription &port)
     current().port = port;
 }
 
+void TransferLog::holdersUnseen(int unseen, bool hidden)
+{
+    current().unseenProcesses = unseen;
+    current().othersHidden = hidden;
+}
+
 void TransferLog::refused(int lines)
 {
     current().refusedLines = lines;
@@ -207,6 +213,11 @@ void TransferLog::waitingEnded(int number, Clock::time_point at)
         l->reply = LineRecord::Reply::NotAwaited;
         l->delay = at - l->lastByteAt;
     }
+}
+
+void TransferLog::drainDoubtful(const QString &reason)
+{
+    current().drainDoubt = this->reason(reason);
 }
 
 void TransferLog::drainFailed(const QString &reason, Clock::time_point)

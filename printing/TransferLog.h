@@ -43,6 +43,7 @@ public:
     void opened(const QString &device, const PortSettings &settings) override;
     void openFailed(const QString &device, const OpenFailure &failure) override;
     void described(const PortDescription &port) override;
+    void holdersUnseen(int unseen, bool hidden) override;
     void refused(int lines) override;
     void sent(const SentByte &byte, Clock::time_point at) override;
     void sendFailed(const SentByte &byte, const QString &reason, Clock::time_point at) override;
@@ -52,6 +53,7 @@ public:
     void readFailed(int line, const QString &reason, Clock::time_point at) override;
     void waitingEnded(int line, Clock::time_point at) override;
     void drainFailed(const QString &reason, Clock::time_point at) override;
+    void drainDoubtful(const QString &reason) override;
     void finished(PrintOutcome outcome, const QString &status, Clock::time_point at) override;
 
 signals:

@@ -13,6 +13,10 @@ namespace printing {
 namespace {
 
 constexpr int HexRowBytes = 16;
+// The widths of the rows' columns but the last (the delay, open-ended) in characters; each is
+// followed by a gap of ColumnGap.
+constexpr int ColumnWidths[] = {6, 20, 56, 12};
+constexpr int ColumnGap = 2;
 
 const QLocale &russian()
 {
@@ -179,6 +183,10 @@ QStringList details(const PrintRecord &print)
     if (print.opened) {
         out << text::transferlog::portOpened().arg(print.portName, print.device)
             << settingsText(print.settings) << describePort(print.port);
+        if (print.othersHidden)
+            out << text::transferlog::othersHidden();
+        else if (print.unseenProcesses > 0)
+            out << text::transferlog::othersUnseen().arg(print.unseenProcesses);
     } else {
         out << text::transferlog::portNotOpened().arg(print.portName, print.device,
                                                       print.openFailure);
@@ -201,8 +209,6 @@ QStringList details(const PrintRecord &print)
     if (print.readFailedLine > 0)
         out << text::transferlog::readFailed().arg(QString::number(print.readFailedLine),
                                                    print.readFailure);
-    if (!print.drainFailure.isEmpty())
-        out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
     std::vector<int> cut, doubtful;
     for (std::size_t i = 0; i < print.lines.size(); ++i) {
         if (print.lines[i].waitEndedBy > 0)
@@ -214,6 +220,12 @@ QStringList details(const PrintRecord &print)
         out << text::transferlog::waitEndedByLate(cut.size() > 1).arg(lineList(cut));
     if (!doubtful.empty())
         out << text::transferlog::doubtfulAnswers(doubtful.size() > 1).arg(lineList(doubtful));
+    if (!print.drainFailure.isEmpty())
+        out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
+    if (!print.drainDoubt.isEmpty())
+        out << QStringLiteral("Чек передан порту целиком, но линия сразу оборвалась (%1): ушёл "
+                              "ли в неё конец чека, узнать не удалось.")
+                   .arg(print.drainDoubt);
     out << (print.finished ? text::transferlog::outcome().arg(print.status, secs(print.seconds()))
                            : text::transferlog::unfinished());
     return out;

@@ -19,10 +19,6 @@ QStringList details(const PrintRecord &print);
 // The line count, each line sent, the end mark.
 int rowCount(const PrintRecord &print);
 Row row(const PrintRecord &print, int index);
-// The widths of the columns but the last (the delay, open-ended) in characters; each is
-// followed by a gap of ColumnGap.
-inline constexpr int ColumnWidths[] = {6, 20, 56, 12};
-inline constexpr int ColumnGap = 2;
 QString formatRow(const Row &row);
 Row headings(); // the columns' names
 // Every byte sent, 16 a row, with its offset.

@@ -45,6 +45,10 @@ public:
     virtual void openFailed(const QString &device, const OpenFailure &failure) = 0;
     // What the system told of the opened port's device, right after opened().
     virtual void described(const PortDescription &) {}
+    // After opened: no other program was found at the port, but not every process could be
+    // looked at: unseen ones whose open files are not ours to see, or, hidden, every other
+    // user's, which the system does not show at all.
+    virtual void holdersUnseen(int /*unseen*/, bool /*hidden*/) {}
     virtual void refused(int lines) = 0; // more lines than the register takes; nothing sent
     virtual void sent(const SentByte &byte, Clock::time_point at) = 0;
     // Not taken: the transfer ends here. An empty reason: it ran out of time.
@@ -58,6 +62,8 @@ public:
     // The user ended the waiting for this line's answer; the rest goes out without waiting.
     virtual void waitingEnded(int line, Clock::time_point at) = 0;
     // What was sent did not leave the port before its close: the transfer ends here.
+    // Everything was handed on, but the line went before it could be told that it left.
+    virtual void drainDoubtful(const QString &) {}
     virtual void drainFailed(const QString &, Clock::time_point) {}
     virtual void finished(PrintOutcome outcome, const QString &status, Clock::time_point at) = 0;
 };

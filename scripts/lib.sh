@@ -16,14 +16,18 @@ fonts-dejavu fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
 openbox xfwm4 xdotool x11-utils dbus-daemon dbus-bin qt6-gtk-platformtheme
 lintian appstream desktop-file-utils man-db dpkg-dev
 acl attr e2fsprogs strace"
+# The kernel's own serial drivers in a QEMU guest: QEMU (its software CPU), Debian's kernel
+# and its modules, a static busybox for the guest's initramfs, xz to unpack the kernel (strace,
+# which shows the program's calls in the guest, is among the test packages).
+REALDRIVER_PACKAGES="qemu-system-x86 linux-image-amd64 busybox-static xz-utils"
 # The two Windows builds (MinGW-w64 with posix threads, as Qt needs: x86-64 with Qt 6, i686 with
 # Qt 5, whose own configure needs make and perl, and whose Russian texts are
 # qttranslations5-l10n's), NSIS for the installer, dpkg-dev for Debian's source packages.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
 gcc-mingw-w64-i686-posix nsis dpkg-dev make perl qttranslations5-l10n"
 # Wine to run them, 64- and 32-bit (wine32 is the i386 architecture's), with Wine's fonts, and
-# xdotool to drive the window under Xvfb.
-WINE_PACKAGES="wine wine64 wine32:i386 fonts-wine xdotool"
+# xdotool to drive the window under Xvfb; locales for a Russian Wine (code page 1251).
+WINE_PACKAGES="wine wine64 wine32:i386 fonts-wine xdotool locales"
 
 missing_packages() {
     local pkg

@@ -40,3 +40,11 @@ bool TCommPortDriver::lineGone(const QString &reason)
     m_transferError = reason;
     return false;
 }
+
+bool TCommPortDriver::goneAfterHandover(const QString &reason)
+{
+    m_deviceFailed = true; // nothing more goes out, and the close does not wait
+    m_drained = true;
+    m_drainDoubt = reason;
+    return true;
+}

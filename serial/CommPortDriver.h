@@ -33,6 +33,7 @@ struct OpenFailure
     QString reason;                 // the system's own words
     QList<PortHolder> holders = {}; // every other process found holding the port
     int unseenProcesses = 0;        // processes whose open files we were not allowed to look at
+    bool othersHidden = false;      // the system hides other users' processes altogether (hidepid)
 };
 
 // The line settings that a port holds, as read back from the system after they were applied.
@@ -78,8 +79,11 @@ public:
     // before the open and closes it.
     void close();
     // Waits until the bytes sent have left the port, at most their time on the wire and a
-    // margin; false, with lastTransferError(), when they did not or the device is gone.
+    // margin; false, with lastTransferError(), when they did not or the device went with bytes
+    // still queued. A line that went once nothing was known to be queued is no failure: what
+    // was sent had been handed on, and drainDoubt() says why it could not be told for sure.
     bool drain();
+    QString drainDoubt() const { return m_drainDoubt; }
 
     // Hands one byte to the system's driver. False when it was not taken within
     // OutputTimeoutMs, or the device failed (after that every send fails at once).
@@ -104,7 +108,8 @@ public:
     // noticed at once, not polled until a timeout.
     int systemWaits() const { return m_systemWaits; }
 
-    // Why the last open failed; kind None after a successful one.
+    // Why the last open failed; kind None after a successful one, where unseenProcesses and
+    // othersHidden still tell how far the look for other programs at the port could go.
     const OpenFailure &lastOpenFailure() const { return m_openFailure; }
     // The system's reason for the last failed open, empty after a successful one.
     QString lastOpenError() const { return m_openFailure.reason; }
@@ -115,6 +120,7 @@ private:
     struct Private; // the system's handle and what goes with it
     bool fail(OpenFailure::Kind kind, const QString &reason);
     bool lineGone(const QString &reason); // the device failed: every later call fails at once
+    bool goneAfterHandover(const QString &reason); // gone at the drain, nothing known queued
     // The system's part of open(): the device exclusively, with every line setting, or false
     // with m_openFailure filled.
     bool openDevice(const QString &location);
@@ -126,6 +132,7 @@ private:
     QString m_transferError;
     bool m_deviceFailed = false;
     bool m_drained = true; // nothing sent since the last drain
+    QString m_drainDoubt;  // the line went at the drain with nothing known to be queued
     PortDescription m_description;
     int m_systemWaits = 0;
 };

@@ -259,6 +259,8 @@ bool TCommPortDriver::openDevice(const QString &location)
         m_openFailure = device.failure;
         return false;
     }
+    m_openFailure.unseenProcesses = device.failure.unseenProcesses;
+    m_openFailure.othersHidden = device.failure.othersHidden;
 
     auto p = std::make_unique<Private>();
     QSerialPort *port = &p->port;
@@ -343,6 +345,7 @@ void TCommPortDriver::close()
     drain();
     d.reset();
     m_deviceFailed = false;
+    m_drainDoubt.clear();
 }
 
 namespace {
@@ -473,8 +476,10 @@ bool TCommPortDriver::drain()
         return true;
     const int fd = d->port.handle();
     int queued = 0;
+    // A far end that hangs up as soon as it has the end mark (the simulated register does)
+    // leaves nothing known to be queued: the bytes were handed on.
     if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
-        return lineGone(goneReason(fd, errno));
+        return goneAfterHandover(goneReason(fd, errno));
     const auto start = std::chrono::steady_clock::now();
     const auto limit = std::chrono::duration_cast<milliseconds>(queued * ByteOnWire) + DrainMargin;
     while (queued > 0) {
@@ -496,7 +501,7 @@ bool TCommPortDriver::drain()
     // The driver's queue is empty; the UART's own FIFO is left, which tcdrain waits for, a
     // few character times (the serial core and USB-serial bound that wait themselves).
     if (::tcdrain(fd) != 0 && errno != EINTR)
-        return lineGone(goneReason(fd, errno));
+        return goneAfterHandover(goneReason(fd, errno));
     m_drained = true;
     return true;
 }

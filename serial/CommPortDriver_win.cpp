@@ -235,6 +235,7 @@ void TCommPortDriver::close()
     CloseHandle(d->handle);
     d.reset();
     m_deviceFailed = false;
+    m_drainDoubt.clear();
 }
 
 // A call that fails, rather than one that times out (which succeeds with nothing done), means
@@ -306,8 +307,9 @@ bool TCommPortDriver::drain()
     const microseconds byteOnWire{10 * 1000 * 1000 / BaudRate};
     DWORD errors = 0;
     COMSTAT status{};
+    // Gone with nothing known to be queued: the bytes were handed on.
     if (!ClearCommError(d->handle, &errors, &status))
-        return lineGone(transferMessage(GetLastError()));
+        return goneAfterHandover(transferMessage(GetLastError()));
     const auto start = steady_clock::now();
     const auto limit =
         duration_cast<milliseconds>(status.cbOutQue * byteOnWire) + milliseconds(200);
@@ -331,7 +333,7 @@ bool TCommPortDriver::drain()
         const DWORD error = GetLastError();
         // A driver without the call is no failure of the line.
         if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED)
-            return lineGone(transferMessage(error));
+            return goneAfterHandover(transferMessage(error));
     }
     m_drained = true;
     return true;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,13 @@ QByteArray readSmallFile(const char *path, int dirFd = AT_FDCWD)
 bool denied(int error)
 {
     return error == EACCES || error == EPERM;
+}
+
+bool inGroup(gid_t group)
+{
+    gid_t groups[256];
+    const int count = ::getgroups(256, groups);
+    return std::find(groups, groups + std::max(count, 0), group) != groups + std::max(count, 0);
 }
 
 // The device number of a console name: sysfs has every registered terminal, /dev the rest.
@@ -142,6 +150,43 @@ template <typename Visit> void forEachEntry(int dirFd, Visit visit)
     }
 }
 
+// Whether the /proc at procFd leaves other users' processes out of its listing for us: mounted
+// with hidepid=2 ("invisible") or 4 ("ptraceable"), unless we are root or in its gid= group.
+// Their descriptors, locks' owners and controlling terminals are then not to be had at all.
+bool othersHidden(int procFd)
+{
+    if (::geteuid() == 0)
+        return false;
+    struct stat proc;
+    if (::fstat(procFd, &proc) != 0)
+        return false;
+    const QByteArray device =
+        QByteArray::number(major(proc.st_dev)) + ':' + QByteArray::number(minor(proc.st_dev));
+    // "36 35 0:21 / /proc rw,nosuid - proc proc rw,hidepid=invisible,gid=27"
+    for (const QByteArray &line : readSmallFile("self/mountinfo", procFd).split('\n')) {
+        const QByteArrayList fields = line.split(' ');
+        if (fields.size() < 3 || fields[2] != device)
+            continue;
+        const qsizetype dash = fields.indexOf("-");
+        if (dash < 0 || dash + 3 >= fields.size() || fields[dash + 1] != "proc")
+            return false;
+        bool hides = false;
+        for (const QByteArray &option : fields[dash + 3].split(',')) {
+            if (option.startsWith("hidepid=")) {
+                const QByteArray mode = option.mid(8);
+                hides = mode == "2" || mode == "invisible" || mode == "4" || mode == "ptraceable";
+            } else if (option.startsWith("gid=")) {
+                bool ok = false;
+                const gid_t exempt = gid_t(option.mid(4).toUInt(&ok));
+                if (ok && (exempt == ::getegid() || inGroup(exempt)))
+                    return false;
+            }
+        }
+        return hides;
+    }
+    return false;
+}
+
 void addHolder(OpenFailure &failure, qint64 pid)
 {
     for (const PortHolder &known : std::as_const(failure.holders)) {
@@ -165,6 +210,7 @@ void scanDescriptors(const struct stat &device, OpenFailure &failure)
         ::close(procFd);
         return;
     }
+    failure.othersHidden = othersHidden(procFd);
     const pid_t self = ::getpid();
     const std::optional<long> pty = ptySlaveIndex(device.st_rdev);
     while (const dirent *process = ::readdir(proc)) {
@@ -286,8 +332,12 @@ bool claimDevice(int fd, const struct stat &device, OpenFailure &failure)
     if (busy)
         scanLocks(device, result == 0, found); // who holds the flock
     scanDescriptors(device, found);
-    if (!busy && found.holders.isEmpty())
+    if (!busy && found.holders.isEmpty()) {
+        // Nobody seen: how far the look went, for the transfer log.
+        failure.unseenProcesses = found.unseenProcesses;
+        failure.othersHidden = found.othersHidden;
         return true;
+    }
     found.kind = OpenFailure::Busy;
     failure = found;
     return false;

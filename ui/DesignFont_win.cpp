@@ -49,6 +49,27 @@ int CALLBACK addSansSerif(const LOGFONTW *font, const TEXTMETRICW *, DWORD, LPAR
     return 1;
 }
 
+int CALLBACK noteOutline(const LOGFONTW *, const TEXTMETRICW *, DWORD type, LPARAM found)
+{
+    if (!(type & RASTER_FONTTYPE))
+        *reinterpret_cast<bool *>(found) = true;
+    return 1;
+}
+
+// Whether GDI has the family with Cyrillic in an outline (TrueType, OpenType or vector) face,
+// not only in a raster one.
+bool hasOutlineFace(const QString &family)
+{
+    bool found = false;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = RUSSIAN_CHARSET;
+    family.left(LF_FACESIZE - 1).toWCharArray(wanted.lfFaceName);
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &wanted, noteOutline, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
 // The faces with Cyrillic that GDI has and that say of themselves that they are sans-serif,
 // the successors of MS Sans Serif first.
 QStringList sansSerifFamilies()
@@ -93,10 +114,13 @@ QFont nearestFont(QFontDatabase::SystemFont kind, int pixelSize)
         return f;
     };
     // Asking for a family that is not installed gives whatever GDI maps it to; one without
-    // Cyrillic would leave every Russian text to a stand-in.
+    // Cyrillic would leave every Russian text to a stand-in. A raster face (MS Sans Serif's
+    // sserifer.fon on a Russian system) only where Qt draws it, or Qt 6 would draw a stand-in.
     const auto drawn = [](const QFont &f) {
         return QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0 &&
-               qtcompat::FontDatabase::writingSystems(f.family()).contains(QFontDatabase::Cyrillic);
+               qtcompat::FontDatabase::writingSystems(f.family())
+                   .contains(QFontDatabase::Cyrillic) &&
+               (qtcompat::drawsRasterFonts || hasOutlineFace(f.family()));
     };
     if (!fixed) {
         for (const QString &family : preferred) {

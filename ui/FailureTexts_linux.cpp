@@ -40,7 +40,10 @@ QString systemHolderAdvice(const OpenFailure &failure, const QString &portName)
     if (holds(QStringLiteral("brltty")))
         advice << window::text::brlttyAdviceLinux();
     if (failure.holders.isEmpty()) {
-        if (failure.unseenProcesses == 0)
+        if (failure.othersHidden)
+            advice << window::text::holderInvisibleLinux(
+                serial::systemLocationForPortName(portName));
+        else if (failure.unseenProcesses == 0)
             advice << window::text::holderUnknownLinux();
         else if (::geteuid() != 0)
             advice << window::text::holderHiddenLinux(serial::systemLocationForPortName(portName));

@@ -167,6 +167,64 @@ private:
     QFileDialog *m_dialog;
 };
 
+// The file the user last picked in the list of Qt's own dialog, until a name is typed or another
+// folder is shown. The dialog's choice must be that file: Qt makes it from the name field, which
+// may not hold every character a name can have (a line break).
+class PickedFile : public QObject
+{
+public:
+    PickedFile(QFileDialog *dialog, QLineEdit *nameField) : QObject(dialog)
+    {
+        setObjectName(name());
+        connect(dialog, &QFileDialog::currentChanged, this, [this](const QString &path) {
+            m_path = QFileInfo(path).isDir() ? QString() : path;
+        });
+        connect(dialog, &QFileDialog::directoryEntered, this, &PickedFile::forget);
+        connect(nameField, &QLineEdit::textEdited, this, &PickedFile::forget);
+    }
+
+    // Found by its name: findChild() of a class without a meta-object of its own would take
+    // any child.
+    static QString name() { return QStringLiteral("zeltisPickedFile"); }
+    static PickedFile *of(const QFileDialog *dialog)
+    {
+        return static_cast<PickedFile *>(
+            dialog->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
+    }
+
+    QString path() const { return m_path; }
+    void forget() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
+// A name as the user saw it in the list: the line breaks and other control characters, which
+// a message would break the line at or leave out, as their Unicode pictures.
+QString shownName(const QString &path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7F)
+            c = QChar(0x2421);
+    }
+    return shown;
+}
+
+// Empty when chosen is what the user picked in the list (or the user picked nothing there);
+// else what to tell the user.
+QString otherThanPicked(const QFileDialog *dialog, const QString &chosen)
+{
+    const PickedFile *picked = PickedFile::of(dialog);
+    if (!picked || picked->path().isEmpty() || picked->path() == chosen)
+        return QString();
+    return dialog->acceptMode() == QFileDialog::AcceptOpen
+               ? window::text::otherFileNotLoaded(shownName(picked->path()), shownName(chosen))
+               : window::text::otherFileNotSaved(shownName(picked->path()), shownName(chosen));
+}
+
 void prepare(QFileDialog *dialog)
 {
     // Only Qt's own dialog has the detail view; the desktop's dialog speaks for itself.
@@ -176,8 +234,10 @@ void prepare(QFileDialog *dialog)
     dialog->setProxyModel(new RussianDetails(dialog));
     fitColumns(details);
     new FitToColumns(dialog, details);
-    if (auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+    if (auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
         new NameLengthCheck(dialog, nameField);
+        new PickedFile(dialog, nameField);
+    }
 }
 
 void openInStartFolder(QFileDialog *dialog)
@@ -232,12 +292,34 @@ QFileDialog *make(QWidget *parent, const QString &objectName, QFileDialog::Accep
     return dialog;
 }
 
-QString choose(QFileDialog *dialog, const QString &offered)
+QString choose(QFileDialog *dialog, const QString &offered, QString *folder)
 {
-    offerName(dialog, offered);
-    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QFileInfo offeredFile(offered);
+    if (folder && !folder->isEmpty() && QFileInfo(*folder).isDir() &&
+        (!offeredFile.isAbsolute() || offeredFile.dir().exists())) {
+        dialog->setDirectory(*folder);
+        offerName(dialog, offeredFile.isAbsolute() ? QDir(*folder).filePath(offeredFile.fileName())
+                                                   : offered);
+    } else {
+        offerName(dialog, offered);
+    }
+    if (PickedFile *picked = PickedFile::of(dialog))
+        picked->forget();
+    const bool accepted = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
     closeLeftoverPopups();
-    return chosen ? dialog->selectedFiles().constFirst() : QString();
+    if (!accepted)
+        return QString();
+    const QString chosen = dialog->selectedFiles().constFirst();
+    if (const QString why = otherThanPicked(dialog, chosen); !why.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, dialog->windowTitle(), why, QMessageBox::Ok,
+                        dialog->parentWidget());
+        box.setObjectName(QStringLiteral("OtherFileMessage"));
+        box.exec();
+        return QString();
+    }
+    if (folder && QFileInfo(chosen).dir().exists())
+        *folder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 } // namespace filedialog

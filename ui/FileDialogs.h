@@ -17,8 +17,11 @@ QFileDialog *make(QWidget *parent, const QString &objectName, QFileDialog::Accep
                   const QString &caption, const QString &filter);
 
 // Runs the dialog with offered in it (the file chosen last, or a name to start from); the file
-// chosen, or empty where none was.
-QString choose(QFileDialog *dialog, const QString &offered);
+// chosen, or empty where none was. Where the dialog names another file than the one the user
+// picked in its list, says so and gives empty. With folder, the dialog opens in it (where the
+// user last chose a file, in this dialog or another) and offers offered's name there, and
+// folder becomes the chosen file's.
+QString choose(QFileDialog *dialog, const QString &offered, QString *folder = nullptr);
 
 // The system's part, in FileDialogs_<system>.cpp: where a dialog opens before a file was
 // chosen, empty where Qt's own choice stands; why name is too long for folder, empty where it

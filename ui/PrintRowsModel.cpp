@@ -38,16 +38,17 @@ int PrintRowsModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : 5;
 }
 
+// A cell's tooltip is its text: a narrow window cuts the columns.
 QVariant PrintRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !m_print || !index.isValid())
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !m_print || !index.isValid())
         return {};
     return field(row(index.row()), index.column());
 }
 
 QVariant PrintRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return field(printing::transferlog::headings(), section);
 }

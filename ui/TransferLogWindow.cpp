@@ -2,6 +2,7 @@
 
 #include "FailureTexts.h"
 #include "FileDialogs.h"
+#include "FittingLabel.h"
 #include "Messages.h"
 #include "PrintRowsModel.h"
 #include "SpecimenFile.h"
@@ -23,10 +24,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,6 +39,43 @@ namespace {
 QFont logFont()
 {
     return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+// The widest of the characters a column shows, as wide as count of them: a stand-in font for
+// Cyrillic capitals or the quotes may be wider than the fixed font's digits.
+qreal widest(const QFontMetricsF &metrics, QStringView chars, int count)
+{
+    qreal widest = 0;
+    for (const QChar c : chars)
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    return widest * count;
+}
+
+// Each column as wide as its widest text and its heading: the line's text of 18 characters
+// in quotes, 19 bytes in hex, and the number, reply and delay.
+void fitColumns(QTableView *view)
+{
+    const QFontMetricsF metrics(view->font());
+    const QStringView digits = u"0123456789 ";
+    const QStringView text = u"«»ЖЩШЮЫМWM@АБВГДЕЁЗИЙКЛНОПРСТУФХЦЧЪЬЭЯ";
+    const QStringView hex = u"0123456789ABCDEF ";
+    const QStringView reply = u"0123456789ABCDEF нетждалипосеEsc";
+    const QStringView delay = u"0123456789 ,мс";
+    const qreal contents[] = {
+        widest(metrics, digits, 3),
+        widest(metrics, text, 18) + metrics.horizontalAdvance(QStringLiteral("«»")),
+        widest(metrics, hex, 3 * 19 - 1),
+        widest(metrics, reply, 12),
+        widest(metrics, delay, 12),
+    };
+    // The item's text margins, as Qt's styles leave them on either side, and the grid's line.
+    const int margin =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
+    QHeaderView *header = view->horizontalHeader();
+    for (int i = 0; i < 5; ++i) {
+        const int width = int(std::ceil(contents[i])) + margin;
+        view->setColumnWidth(i, std::max(width, header->sectionSizeHint(i)));
+    }
 }
 
 } // namespace
@@ -45,15 +87,20 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     setWindowTitle(window::text::logCaption());
 
     m_heading = new QLabel(window::text::logPrints().arg(printing::TransferLog::MaxPrints), this);
+    m_heading->setObjectName(QStringLiteral("LogHeading"));
+    m_heading->setWordWrap(true); // a narrow screen keeps all of it
     m_prints = new QListWidget(this);
     m_prints->setObjectName(QStringLiteral("LogPrints"));
     m_prints->setFont(logFont());
     m_prints->setUniformItemSizes(true);
+    m_prints->setAccessibleName(window::text::logPrintsName());
 
     m_rows = new PrintRowsModel(this);
     m_lines = new QTableView(this);
     m_lines->setObjectName(QStringLiteral("LogLines"));
     m_lines->setModel(m_rows);
+    m_lines->setAccessibleName(window::text::logLinesName());
+    m_lines->setAccessibleDescription(window::text::logLinesDescription());
     m_lines->setFont(logFont());
     m_lines->setWordWrap(false);
     m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -62,18 +109,13 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     m_lines->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     const QFontMetricsF metrics(logFont());
     m_lines->verticalHeader()->setDefaultSectionSize(int(std::ceil(metrics.height())) + 4);
-    // The text form's widths, and its gap for the margins.
-    int column = 0;
-    for (const int characters : printing::transferlog::ColumnWidths) {
-        const qreal width = metrics.horizontalAdvance(
-            QString(characters + printing::transferlog::ColumnGap, QLatin1Char('0')));
-        m_lines->setColumnWidth(column++, int(std::ceil(width)));
-    }
-    m_lines->horizontalHeader()->setStretchLastSection(true);
+    fitColumns(m_lines);
 
     m_details = new QPlainTextEdit(this);
     m_details->setObjectName(QStringLiteral("LogDetails"));
     m_details->setReadOnly(true);
+    m_details->setAccessibleName(window::text::logDetailsName());
+    m_details->setAccessibleDescription(window::text::logDetailsDescription());
     m_details->setFont(logFont());
     m_details->setLineWrapMode(QPlainTextEdit::NoWrap);
 
@@ -85,8 +127,10 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     split->setStretchFactor(1, 3);
     split->setStretchFactor(2, 2);
 
-    m_note = new QLabel(this);
+    m_note = new FittingLabel(this);
     m_note->setObjectName(QStringLiteral("LogNote"));
+    // A long path is cut, and shown whole in the tooltip, instead of widening the window.
+    m_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *saveButton = new QPushButton(window::text::logSave(), this);
     saveButton->setObjectName(QStringLiteral("LogSave"));
@@ -105,7 +149,17 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
-    resize(int(metrics.horizontalAdvance(QString(118, QLatin1Char('0')))), 640);
+    // As wide as the columns, if the screen has room: see showEvent.
+    const int columns = m_lines->horizontalHeader()->length() + 2 * m_lines->frameWidth() +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_lines);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(columns + margins.left() + margins.right(), minimumSizeHint().width()),
+           std::max(int(std::ceil(metrics.height())) * 40, minimumSizeHint().height()));
+
+    // As in a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     connect(m_prints, &QListWidget::currentRowChanged, this, &TransferLogWindow::showPrint);
     connect(saveButton, &QPushButton::clicked, this, &TransferLogWindow::save);
@@ -132,6 +186,31 @@ void TransferLogWindow::showEvent(QShowEvent *event)
     if (m_stale)
         refresh();
     QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        fitToScreen();
+    }
+}
+
+// Within the screen's free area with its frame, buttons and all, and over the main window's
+// middle where there is room.
+void TransferLogWindow::fitToScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Until the window system tells the frame, a classic one with its caption.
+    const QWindow *window = windowHandle();
+    const QMargins frame =
+        window && !window->frameMargins().isNull() ? window->frameMargins() : QMargins(4, 26, 4, 4);
+    const QSize most = room.size().shrunkBy(frame);
+    QRect inner(QPoint(), size().boundedTo(most).expandedTo(minimumSizeHint().boundedTo(most)));
+    inner.moveCenter(parentWidget() ? parentWidget()->frameGeometry().center() : room.center());
+    QRect outer = inner.marginsAdded(frame);
+    outer.moveLeft(std::clamp(outer.left(), room.left(), room.right() + 1 - outer.width()));
+    outer.moveTop(std::clamp(outer.top(), room.top(), room.bottom() + 1 - outer.height()));
+    setGeometry(outer.marginsRemoved(frame));
 }
 
 void TransferLogWindow::refresh()

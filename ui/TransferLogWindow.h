@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class FittingLabel;
 class QFileDialog;
 class QLabel;
 class QListWidget;
@@ -29,6 +30,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitToScreen();
     void refresh();
     void showPrint(int newest);
     void save();
@@ -40,8 +42,9 @@ private:
     PrintRowsModel *m_rows = nullptr;
     QTableView *m_lines = nullptr;
     QPlainTextEdit *m_details = nullptr;
-    QLabel *m_note = nullptr;
+    FittingLabel *m_note = nullptr;
     QFileDialog *m_saveDialog = nullptr;
     QString m_lastSaveName;
-    bool m_stale = true; // the log changed while the window was hidden
+    bool m_stale = true;   // the log changed while the window was hidden
+    bool m_placed = false; // fitted to the screen at the first show
 };

@@ -3,6 +3,7 @@
 #include "DesignFont.h"
 #include "FailureTexts.h"
 #include "FileDialogs.h"
+#include "FittingLabel.h"
 #include "FrameExtents.h"
 #include "Kodirowka.h"
 #include "Messages.h"
@@ -18,7 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,10 +90,11 @@ void TForm1::createParts()
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
 
-    Label1 = new QLabel(window::text::lineAdvice(), client);
+    Label1 = new FittingLabel(window::text::lineAdvice(), client);
     Label1->setObjectName(QStringLiteral("Label1"));
-    // Wider when the fallback font is wider than the original one, so the advice is not cut.
-    Label1->setGeometry(56, 8, std::max(161, Label1->sizeHint().width()), 13);
+    // Wider and taller where the font takes more than the design's, so the advice is not cut.
+    const QSize advice = Label1->sizeHint();
+    Label1->setGeometry(56, 8, std::max(161, advice.width()), std::max(13, advice.height()));
 
     Memo1 = new TMemo(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -103,6 +105,8 @@ void TForm1::createParts()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setTabChangesFocus(true);
+    Memo1->setAccessibleName(window::text::editorName());
+    Memo1->setAccessibleDescription(window::text::editorDescription());
     Memo1->setSpecimenText(initialSpecimen());
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::Memo1Change);
 
@@ -112,6 +116,12 @@ void TForm1::createParts()
     ComboBox1->setMaxVisibleItems(8);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setEditText(QStringLiteral("COM1"));
+    // Its text field too, which has the focus: on Linux Qt names an editable box by its text.
+    QWidget *const fields[] = {ComboBox1, ComboBox1->lineEdit()};
+    for (QWidget *field : fields) {
+        field->setAccessibleName(window::text::portFieldName());
+        field->setAccessibleDescription(window::text::portFieldDescription());
+    }
     connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
 
     Button1 = new QPushButton(window::text::printButton(), client);
@@ -151,16 +161,23 @@ void TForm1::createStatusBar()
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
-    StatusBar1->setFixedHeight(19);
     for (int i = 0; i < 2; ++i) {
-        m_panels[i] = new QLabel(StatusBar1);
+        m_panels[i] = new FittingLabel(StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
     }
+    // No descriptions of their own: a panel's tooltip, the reason of a failure, is its description.
+    m_panels[0]->setAccessibleName(window::text::portPanelName());
+    m_panels[1]->setAccessibleName(window::text::messagePanelName());
     m_panels[0]->setFixedWidth(50);
+    // The rest of the width, whatever its text: a long one is cut and shown in the tooltip.
+    m_panels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(m_panels[0]);
     StatusBar1->addWidget(m_panels[1], 1);
+    // 19 px, as designed, where the panels' text fits in it; taller where the font takes more.
+    // Qt's status bar keeps 3 px above its panels and 2 px below them.
+    StatusBar1->setFixedHeight(std::max(19, m_panels[1]->sizeHint().height() + 5));
 }
 
 QFileDialog *TForm1::fileDialog(QFileDialog *&dialog, const char *name, int acceptMode)
@@ -294,7 +311,7 @@ void TForm1::Memo1Change()
 
 bool TForm1::runFileDialog(QFileDialog *dialog, QString &lastName)
 {
-    const QString chosen = filedialog::choose(dialog, lastName);
+    const QString chosen = filedialog::choose(dialog, lastName, &m_lastFolder);
     if (chosen.isEmpty())
         return false;
     lastName = chosen;

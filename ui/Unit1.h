@@ -27,7 +27,7 @@
 
 class QAction;
 class QFileDialog;
-class QLabel;
+class FittingLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
@@ -92,13 +92,13 @@ private:
     void progress(int line, int lines, printing::Waiting waiting) override;
     bool endWaiting() override;
 
-    QLabel *Label1 = nullptr;
+    FittingLabel *Label1 = nullptr;
     TMemo *Memo1 = nullptr;
     TComboBox *ComboBox1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-    QLabel *m_panels[2] = {nullptr, nullptr};
+    FittingLabel *m_panels[2] = {nullptr, nullptr};
     QMenu *N1 = nullptr;
     QAction *N2 = nullptr;
     QAction *N3 = nullptr;
@@ -107,6 +107,7 @@ private:
     QFileDialog *SaveDialog1 = nullptr;
     QString m_lastOpenName = QStringLiteral("*.chek"); // offered when the dialog opens again
     QString m_lastSaveName = QStringLiteral("*.chek");
+    QString m_lastFolder; // where a file was last chosen: both dialogs open there
     TCommPortDriver CommPortDriver1;
     printing::TransferLog m_log;
     TransferLogWindow *m_logWindow = nullptr; // made when first opened

@@ -63,6 +63,31 @@ inline QString loaded()
 {
     return QStringLiteral("Загружен новый чек.");
 }
+// What a screen reader says of the parts that have no text of their own to name them.
+inline QString editorName()
+{
+    return QStringLiteral("Образец чека");
+}
+inline QString editorDescription()
+{
+    return QStringLiteral("Строки чека: не больше 254, из каждой печатаются первые 18 символов");
+}
+inline QString portFieldName()
+{
+    return QStringLiteral("Порт");
+}
+inline QString portFieldDescription()
+{
+    return QStringLiteral("Последовательный порт, к которому подключена ККМ, например COM1");
+}
+inline QString portPanelName()
+{
+    return QStringLiteral("Порт печати");
+}
+inline QString messagePanelName()
+{
+    return QStringLiteral("Сообщение");
+}
 // Two spaces after «Файл»: the operators have always seen it so; not a slip to mend.
 inline QString saved()
 {
@@ -240,6 +265,13 @@ inline QString holderHiddenLinux(const QString &device)
     return QStringLiteral("Какая это программа, узнать не удалось: открытые файлы процессов "
                           "других пользователей видны только администратору. Программу покажет "
                           "команда: sudo fuser -v %1")
+        .arg(device);
+}
+inline QString holderInvisibleLinux(const QString &device)
+{
+    return QStringLiteral("Какая это программа, узнать не удалось: система скрывает процессы "
+                          "других пользователей (/proc смонтирован с hidepid). Программу "
+                          "покажет команда: sudo fuser -v %1")
         .arg(device);
 }
 inline QString holderHiddenFromRootLinux()
@@ -491,6 +523,23 @@ inline QString tooLargeToSave(const QString &path, qint64 limitKiB)
                           "может быть больше. Сократите образец.")
         .arg(path, QString::number(limitKiB));
 }
+// A file picked in a file dialog's list, where the dialog named another file instead.
+inline QString otherFileNotLoaded(const QString &picked, const QString &named)
+{
+    return QStringLiteral("Файл не загружен: в списке выбран %1, а окно выбора назвало другой "
+                          "файл, %2. Ничего не прочитано. Переименуйте выбранный файл так, "
+                          "чтобы в имени не было переводов строки и других управляющих знаков, "
+                          "и выберите его снова.")
+        .arg(picked, named);
+}
+inline QString otherFileNotSaved(const QString &picked, const QString &named)
+{
+    return QStringLiteral("Файл не сохранен: в списке выбран %1, а окно выбора назвало другой "
+                          "файл, %2. Ничего не записано. Введите другое имя или переименуйте "
+                          "выбранный файл так, чтобы в имени не было переводов строки и других "
+                          "управляющих знаков.")
+        .arg(picked, named);
+}
 inline QString readFailed(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не удалось прочитать файл %1:\n%2").arg(path, reason);
@@ -542,6 +591,26 @@ inline QString logPrints()
     return QStringLiteral("Последние печати, новые сверху (хранятся только в памяти программы, "
                           "не больше %1):");
 }
+inline QString logPrintsName()
+{
+    return QStringLiteral("Последние печати");
+}
+inline QString logLinesName()
+{
+    return QStringLiteral("Строки печати");
+}
+inline QString logLinesDescription()
+{
+    return QStringLiteral("Каждая строка чека: текст, байты к ККМ, ответ ККМ и его задержка");
+}
+inline QString logDetailsName()
+{
+    return QStringLiteral("Подробности печати");
+}
+inline QString logDetailsDescription()
+{
+    return QStringLiteral("Порт, настройки линии, ошибки, итог и все отправленные байты");
+}
 inline QString logSave()
 {
     return QStringLiteral("Сохранить журнал…");
@@ -569,7 +638,7 @@ inline QString logFileName(const QString &when)
 }
 inline QString logSaved(const QString &path)
 {
-    return QStringLiteral("Журнал сохранён: %1").arg(path);
+    return QStringLiteral("Журнал сохранен: %1").arg(path);
 }
 inline QString logCopied()
 {

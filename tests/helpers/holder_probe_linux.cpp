@@ -10,9 +10,14 @@
 //   holder-probe open DEVICE
 //       opens DEVICE through the serial layer, as the print command does, and prints one line
 //       of JSON: {"kind": OpenFailure::Kind, "holders": [{"pid", "name"}],
-//       "unseen", "hint": the window's tooltip for it}
+//       "unseen", "hidden": other users' processes hidden, "hint": the window's tooltip for it}
+//   holder-probe print DEVICE
+//       prints a one-line receipt to DEVICE through the print command, and prints one line of
+//       JSON: {"outcome": PrintOutcome, "log": the transfer log's text}
 #include "CommPortDriver.h"
 #include "FailureTexts.h"
+#include "PrintCommand.h"
+#include "TransferLog.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -90,7 +95,37 @@ int openThroughDriver(const char *device)
     const QJsonObject said{{"kind", int(failure.kind)},
                            {"holders", holders},
                            {"unseen", failure.unseenProcesses},
+                           {"hidden", failure.othersHidden},
                            {"hint", openFailureHint(failure, port.portName())}};
+    std::printf("%s\n", QJsonDocument(said).toJson(QJsonDocument::Compact).constData());
+    waitForEndOfInput();
+    return 0;
+}
+
+class OneLine : public printing::SpecimenLines
+{
+public:
+    int count() override { return 1; }
+    QByteArray line(int) override { return QByteArrayLiteral("TEST"); }
+};
+
+class NoWindow : public printing::PrintReporter
+{
+public:
+    void setStatusPanel(int, const QString &) override {}
+    void showLineLimitError(const QString &) override {}
+    void progress(int, int, printing::Waiting) override {}
+};
+
+int printThroughCommand(const char *device)
+{
+    TCommPortDriver port;
+    printing::TransferLog log(openFailureHint);
+    OneLine lines;
+    NoWindow reporter;
+    const printing::PrintOutcome outcome =
+        printing::printReceipt(port, QString::fromLocal8Bit(device), lines, reporter, &log);
+    const QJsonObject said{{"outcome", int(outcome)}, {"log", log.text()}};
     std::printf("%s\n", QJsonDocument(said).toJson(QJsonDocument::Compact).constData());
     waitForEndOfInput();
     return 0;
@@ -105,7 +140,10 @@ int main(int argc, char *argv[])
         return hold(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "open") == 0)
         return openThroughDriver(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "print") == 0)
+        return printThroughCommand(argv[2]);
     std::fprintf(stderr, "usage: holder-probe hold none|flock|record|excl|session NAME DEVICE\n"
-                         "       holder-probe open DEVICE\n");
+                         "       holder-probe open DEVICE\n"
+                         "       holder-probe print DEVICE\n");
     return 2;
 }

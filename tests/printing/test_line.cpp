@@ -24,6 +24,7 @@ class TestLine : public QObject
 private slots:
     void farEndHangsUp_data();
     void farEndHangsUp();
+    void farEndHangsUpOnceItHasAll();
     void headDescribesTheLine();
 };
 
@@ -68,6 +69,38 @@ void TestLine::farEndHangsUp()
     // An answer's wait looks for Escape every 40 ms: at most a dozen waits in 500 ms. A wait
     // that returns at once on the hung-up line and is tried again made hundreds.
     QVERIFY2(port.systemWaits() <= 16, qPrintable(QString::number(port.systemWaits())));
+}
+
+// A far end that hangs up as soon as it has the end mark (the simulated register with --count
+// does) got the whole receipt: the drain that finds the line gone then is no failure.
+void TestLine::farEndHangsUpOnceItHasAll()
+{
+    {
+        // The count, one empty line, the end mark: the register goes as the end mark comes.
+        SimPeer sim({.hangUpAfter = 3});
+        TCommPortDriver port;
+        port.setPortName(sim.devicePath());
+        QVERIFY(port.open());
+        for (const std::uint8_t byte : {0x01, 0x00, 0xFF})
+            QVERIFY(port.sendByte(byte));
+        QVERIFY(sim.waitForHangUp());
+        QVERIFY2(port.drain(), qPrintable(port.lastTransferError()));
+        const QString doubt = port.drainDoubt();
+        QVERIFY2(doubt.isEmpty() || doubt == serial::text::hungUp(), qPrintable(doubt));
+        port.close();
+        QVERIFY(!port.isOpen());
+    }
+    // Through the print, whichever comes first, the hang-up or the drain.
+    SimPeer sim({.hangUpAfter = 1 + 19});
+    TCommPortDriver port;
+    ListLines specimen = ListLines::repeated(1, QByteArray(17, 'W'));
+    RecordingReporter reporter;
+    TransferLog log;
+    QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
+             PrintOutcome::Printed);
+    QVERIFY(sim.waitForHangUp());
+    const QString details = printing::transferlog::details(log.print(0)).join(QLatin1Char('\n'));
+    QVERIFY2(!details.contains(QStringLiteral("не ушёл")), qPrintable(details));
 }
 
 // The program, its build and the system at the head of a print, in the log's text and in the

@@ -359,8 +359,7 @@ void TestTransferLog::escape()
                             "00 FF")
             .toHex(' '));
     QVERIFY(sim.errors().isEmpty());
-    QCOMPARE(reporter.panels[1],
-             QStringLiteral("Чек направлен на печать без ожидания ответа ККМ."));
+    QCOMPARE(reporter.panels[1], QStringLiteral("Чек направлен на печать, ответа не ждали."));
     QVERIFY(!port.isOpen());
 
     const PrintRecord &print = log.print(0);

@@ -5,6 +5,7 @@
 #include "CommPortDriver.h"
 #include "FailureTexts.h"
 #include "HolderProbe.h"
+#include "PrintCommand.h"
 #include "SimPeer.h"
 
 #include <QDir>
@@ -16,7 +17,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -24,6 +27,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -34,7 +38,8 @@ struct Seen
     OpenFailure::Kind kind = OpenFailure::Other;
     QList<PortHolder> holders;
     int unseen = 0;
-    QString hint; // the window's tooltip for it
+    bool hidden = false; // other users' processes hidden altogether
+    QString hint;        // the window's tooltip for it
 };
 
 std::optional<Seen> parseSeen(const QString &line)
@@ -49,6 +54,7 @@ std::optional<Seen> parseSeen(const QString &line)
             {h[QLatin1String("pid")].toInteger(), h[QLatin1String("name")].toString()});
     }
     seen.unseen = said.value(QLatin1String("unseen")).toInt();
+    seen.hidden = said.value(QLatin1String("hidden")).toBool();
     seen.hint = said.value(QLatin1String("hint")).toString();
     return seen;
 }
@@ -67,6 +73,46 @@ QString describe(const QList<PortHolder> &holders)
     return all.join(QStringLiteral(", "));
 }
 
+// Mounting a proc gives a mount namespace a proc of its own only from Linux 5.8 on; before, its
+// options would change the machine's /proc.
+bool procPerMount()
+{
+    utsname system{};
+    int major = 0, minor = 0;
+    return ::uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+           (major > 5 || (major == 5 && minor >= 8));
+}
+
+// holder-probe with arguments, as a user in dialout, in a private mount namespace whose /proc
+// is mounted with options (hidepid=2: other users' processes are not listed at all).
+std::unique_ptr<LineProgram> probeUnderProc(const QStringList &arguments, const QString &options)
+{
+    const QByteArray mountOptions = options.toLatin1();
+    return std::make_unique<LineProgram>(
+        QStringLiteral(HOLDER_PROBE), arguments, OtherUser, [mountOptions] {
+            const auto fail = [](const char *message) {
+                [[maybe_unused]] const auto written = ::write(1, message, std::strlen(message));
+                ::_exit(3);
+            };
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                fail("no private mount namespace\n");
+            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                        mountOptions.constData()) != 0)
+                fail("cannot mount a proc\n");
+        });
+}
+
+// Why a test of a /proc with hidepid cannot run here; empty when it can.
+QString noHiddenProc()
+{
+    if (!canRunAsAnotherUser())
+        return QStringLiteral("needs root and setpriv, to run the program as a user in dialout");
+    if (!procPerMount())
+        return QStringLiteral("needs Linux 5.8 or later, for a proc of a mount namespace's own");
+    return QString();
+}
+
 } // namespace
 
 class TestPortHolders : public QObject
@@ -78,6 +124,10 @@ private slots:
     void heldPortIsRefused();
     void asUserInDialout_data();
     void asUserInDialout();
+    void hiddenProcesses_data();
+    void hiddenProcesses();
+    void printWithProcessesUnseen_data();
+    void printWithProcessesUnseen();
     void severalHoldersAreNamed();
     void othersSeeOurClaim();
     void farEndIsNoHolder();
@@ -213,6 +263,89 @@ void TestPortHolders::asUserInDialout()
             QVERIFY2(seen->hint.contains(says), qPrintable(seen->hint));
         QVERIFY2(!seen->hint.contains(QLatin1String("процесс ")), qPrintable(seen->hint));
     }
+}
+
+void TestPortHolders::hiddenProcesses_data()
+{
+    QTest::addColumn<QString>("options"); // of the /proc the program sees
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("says");
+    const QString invisible = QStringLiteral("Какая это программа, узнать не удалось: система "
+                                             "скрывает процессы других пользователей (/proc "
+                                             "смонтирован с hidepid).");
+    QTest::newRow("hidepid=2") << "hidepid=2" << true << invisible;
+    QTest::newRow("hidepid=invisible") << "hidepid=invisible" << true << invisible;
+    QTest::newRow("hidepid=4, only what we may trace") << "hidepid=4" << true << invisible;
+    QTest::newRow("hidepid=2, but the user's group may see all")
+        << QStringLiteral("hidepid=2,gid=%1").arg(dialoutGroup()) << false
+        << "Какая это программа, узнать не удалось: открытые файлы процессов других "
+           "пользователей видны только администратору.";
+    QTest::newRow("hidepid=1: listed, not to be looked into")
+        << "hidepid=1" << false
+        << "Какая это программа, узнать не удалось: открытые файлы процессов других "
+           "пользователей видны только администратору.";
+}
+
+// Another user's program holds the port with the exclusive flag, and the program runs as a user
+// in dialout under a /proc that may hide other users' processes: the tooltip says why nobody is
+// named, and how to find the program.
+void TestPortHolders::hiddenProcesses()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, hidden);
+    QFETCH(QString, says);
+    if (const QString why = noHiddenProc(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    SimPeer sim;
+    likeASerialPort(sim.devicePath());
+    const auto other = holder(QStringLiteral("excl"), QStringLiteral("python3"), sim.devicePath());
+    QCOMPARE(other->said(), QStringLiteral("held"));
+
+    const auto us = probeUnderProc({QStringLiteral("open"), sim.devicePath()}, options);
+    if (us->said().startsWith(QLatin1String("no private mount namespace")) ||
+        us->said().startsWith(QLatin1String("cannot mount a proc")))
+        QSKIP(qPrintable(us->said()));
+    const std::optional<Seen> seen = parseSeen(us->said());
+    QVERIFY2(seen, qPrintable(us->said() + us->errors()));
+    QCOMPARE(seen->kind, OpenFailure::Busy);
+    QVERIFY(seen->holders.isEmpty());
+    QCOMPARE(seen->hidden, hidden);
+    for (const QString &text : {QStringLiteral("Порт занят другой программой. Закройте её"), says,
+                                QStringLiteral("sudo fuser -v ") + sim.devicePath()})
+        QVERIFY2(seen->hint.contains(text), qPrintable(seen->hint));
+}
+
+void TestPortHolders::printWithProcessesUnseen_data()
+{
+    QTest::addColumn<QString>("options"); // of the /proc the program sees
+    QTest::addColumn<QString>("says");    // in the transfer log
+    QTest::newRow("hidepid=2") << "hidepid=2"
+                               << "Другие программы у порта: процессы других пользователей "
+                                  "система скрывает (/proc смонтирован с hidepid)";
+    QTest::newRow("hidepid=0") << "hidepid=0"
+                               << "Другие программы у порта: открытые файлы части процессов (";
+}
+
+// Where nobody was seen at the port, but other users' processes could not be looked at, the
+// print goes ahead and its log says that nobody could be seen.
+void TestPortHolders::printWithProcessesUnseen()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, says);
+    if (const QString why = noHiddenProc(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    SimPeer sim;
+    likeASerialPort(sim.devicePath());
+    const auto us = probeUnderProc({QStringLiteral("print"), sim.devicePath()}, options);
+    if (us->said().startsWith(QLatin1String("no private mount namespace")) ||
+        us->said().startsWith(QLatin1String("cannot mount a proc")))
+        QSKIP(qPrintable(us->said()));
+    const QJsonObject said = QJsonDocument::fromJson(us->said().toUtf8()).object();
+    QVERIFY2(said.contains(QLatin1String("outcome")), qPrintable(us->said() + us->errors()));
+    QCOMPARE(said.value(QLatin1String("outcome")).toInt(), int(printing::PrintOutcome::Printed));
+    QVERIFY(sim.waitForReceipts(1));
+    const QString log = said.value(QLatin1String("log")).toString();
+    QVERIFY2(log.contains(says), qPrintable(log));
 }
 
 void TestPortHolders::severalHoldersAreNamed()

@@ -1,15 +1,21 @@
 #include "FileMenu.h"
 
 #include "Modal.h"
+#include "WaitUntil.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 void addFileCommandRows()
 {
@@ -61,6 +67,36 @@ bool DialogLog::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+namespace {
+
+void recordDialog(QFileDialog *dialog, FileDialogSeen *seen)
+{
+    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    seen->seen = true;
+    seen->objectName = dialog->objectName();
+    seen->parent = dialog->parentWidget();
+    seen->title = dialog->windowTitle();
+    seen->mode = dialog->acceptMode();
+    seen->nameFilters = dialog->nameFilters();
+    seen->defaultSuffix = dialog->defaultSuffix();
+    seen->confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    seen->nameField = nameField ? nameField->text() : QString();
+    seen->selectedFiles = dialog->selectedFiles();
+    seen->folder = dialog->directory().absolutePath();
+}
+
+void pressAccept(QFileDialog *dialog)
+{
+    if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
+        if (QPushButton *accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                                      ? QDialogButtonBox::Save
+                                                      : QDialogButtonBox::Open))
+            accept->click();
+    }
+}
+
+} // namespace
+
 void answerFileDialog(const QString &path, FileDialogSeen *seen, Confirm confirm)
 {
     onNextModal([path, seen, confirm](QWidget *modal) {
@@ -70,31 +106,68 @@ void answerFileDialog(const QString &path, FileDialogSeen *seen, Confirm confirm
             return;
         }
         auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        seen->seen = true;
-        seen->objectName = dialog->objectName();
-        seen->parent = dialog->parentWidget();
-        seen->title = dialog->windowTitle();
-        seen->mode = dialog->acceptMode();
-        seen->nameFilters = dialog->nameFilters();
-        seen->defaultSuffix = dialog->defaultSuffix();
-        seen->confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-        seen->nameField = nameField ? nameField->text() : QString();
-        seen->selectedFiles = dialog->selectedFiles();
-        seen->folder = dialog->directory().absolutePath();
+        recordDialog(dialog, seen);
         if (path.isEmpty() || !nameField) {
             dialog->reject();
             return;
         }
         if (path != AsOffered)
             nameField->setText(path);
-        if (confirm == Confirm::EnterKey) {
+        if (confirm == Confirm::EnterKey)
             QTest::keyClick(nameField, Qt::Key_Return);
-        } else if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
-            if (QPushButton *accept = buttons->button(
-                    dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                    : QDialogButtonBox::Open))
-                accept->click();
+        else
+            pressAccept(dialog);
+        if (dialog->isVisible()) {
+            seen->refused = true;
+            dialog->reject();
         }
+    });
+}
+
+void pickInFileDialog(const QString &path, FileDialogSeen *seen, const QString &nameField)
+{
+    onNextModal([path, seen, nameField](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        // The list or the detail view, whichever the dialog shows.
+        QAbstractItemView *list = nullptr;
+        if (dialog) {
+            list = dialog->viewMode() == QFileDialog::Detail
+                       ? static_cast<QAbstractItemView *>(
+                             dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
+                       : dialog->findChild<QListView *>(QStringLiteral("listView"));
+        }
+        if (!list) {
+            modal->close();
+            return;
+        }
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        auto *files = dialog->findChild<QFileSystemModel *>();
+        QModelIndex entry;
+        // The folder is read in the background; its files come in a moment later.
+        waitUntil([&] {
+            entry = dialog->proxyModel()->mapFromSource(files->index(path));
+            return entry.isValid() && !list->visualRect(entry).isEmpty();
+        });
+        recordDialog(dialog, seen);
+        if (!entry.isValid()) {
+            seen->refused = true;
+            dialog->reject();
+            return;
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+        if (!nameField.isNull()) {
+            // As a dialog whose name field makes the choice: the field's file is selected.
+            if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                field->setText(nameField);
+            const QModelIndex named = dialog->proxyModel()->mapFromSource(
+                files->index(QDir(dialog->directory()).filePath(nameField)));
+            if (named.isValid())
+                list->selectionModel()->select(named, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+            else
+                list->selectionModel()->clearSelection();
+        }
+        pressAccept(dialog);
         if (dialog->isVisible()) {
             seen->refused = true;
             dialog->reject();
@@ -112,6 +185,20 @@ Window::Window()
 
 void Window::run(FileCommand command, const QString &path, Confirm confirm)
 {
+    begin(command);
+    answerFileDialog(path, &fileDialog, confirm);
+    form.findChild<QAction *>(QLatin1String(command == FileCommand::Save ? "N3" : "N2"))->trigger();
+}
+
+void Window::pick(FileCommand command, const QString &path, const QString &nameField)
+{
+    begin(command);
+    pickInFileDialog(path, &fileDialog, nameField);
+    form.findChild<QAction *>(QLatin1String(command == FileCommand::Save ? "N3" : "N2"))->trigger();
+}
+
+void Window::begin(FileCommand command)
+{
     const bool saving = command == FileCommand::Save;
     dialogs.shown.clear();
     fileDialog = {};
@@ -119,8 +206,6 @@ void Window::run(FileCommand command, const QString &path, Confirm confirm)
     textBefore = memo->specimenText();
     statusBefore = status->text();
     textChanges = 0;
-    answerFileDialog(path, &fileDialog, confirm);
-    form.findChild<QAction *>(QLatin1String(saving ? "N3" : "N2"))->trigger();
 }
 
 void expectFileError(const Window &window, const QString &file, const QStringList &words)

@@ -88,6 +88,13 @@ enum class Confirm { Button, EnterKey };
 // an empty path cancels.
 void answerFileDialog(const QString &path, FileDialogSeen *seen, Confirm confirm = Confirm::Button);
 
+// Answers the next file dialog by a click on path in the dialog's list of files, once the list
+// shows its folder, then on the Open or Save button. Qt's own dialog only. A nameField not null
+// is what the dialog makes of the name after the click, in its name field and its selection,
+// as a dialog does whose name field cannot hold every name.
+void pickInFileDialog(const QString &path, FileDialogSeen *seen,
+                      const QString &nameField = QString());
+
 // The window, shown, and what the file tests look at in it.
 struct Window
 {
@@ -106,11 +113,16 @@ struct Window
 
     // Through the menu, as the user does; an empty path cancels the dialog.
     void run(FileCommand command, const QString &path, Confirm confirm = Confirm::Button);
+    // The same, with path clicked in the dialog's list of files.
+    void pick(FileCommand command, const QString &path, const QString &nameField = QString());
     void load(const QString &path) { run(FileCommand::Load, path); }
     void save(const QString &path) { run(FileCommand::Save, path); }
 
     // Edits the specimen, which also puts something in the status bar that must then stay.
     void edit(const QString &text) { memo->setSpecimenText(text); }
+
+private:
+    void begin(FileCommand command); // notes what the command starts from
 };
 
 // After a load or a save that failed: the command's file dialog, then the error dialog, whose

@@ -79,10 +79,14 @@ private slots:
     void firstDialogFolder();
     void dialogOffersLastName_data();
     void dialogOffersLastName();
+    void dialogsOpenWhereLastChosen_data();
+    void dialogsOpenWhereLastChosen();
     void cancel_data();
     void cancel();
     void failedNameOffered_data();
     void failedNameOffered();
+    void pickedFileIsTheOneUsed_data();
+    void pickedFileIsTheOneUsed();
     void ownDialogInRussian();
 
     // Loading.
@@ -339,6 +343,44 @@ void TestFileMenu::dialogOffersLastName()
     QCOMPARE(window.fileDialog.nameField, QStringLiteral("*.chek"));
 }
 
+void TestFileMenu::dialogsOpenWhereLastChosen_data()
+{
+    addFileCommandRows();
+}
+
+// Each dialog opens in the folder of the last file chosen in either of them, and offers the
+// name of its own last file there.
+void TestFileMenu::dialogsOpenWhereLastChosen()
+{
+    QFETCH(FileCommand, command);
+    const FileCommand other = command == FileCommand::Save ? FileCommand::Load : FileCommand::Save;
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("первая")));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("вторая")));
+    const QString first = path(QStringLiteral("первая/a.chek"));
+    const QString second = path(QStringLiteral("вторая/b.chek"));
+    QVERIFY(writeAll(first, "A"));
+    QVERIFY(writeAll(second, "B"));
+    Window window;
+    window.run(other, first);
+    window.run(command, second);
+    QVERIFY(!window.fileDialog.refused);
+
+    window.run(other, {});
+    QCOMPARE(window.fileDialog.folder, path(QStringLiteral("вторая")));
+    QCOMPARE(window.fileDialog.nameField, QStringLiteral("a.chek"));
+    window.run(command, {});
+    QCOMPARE(window.fileDialog.folder, path(QStringLiteral("вторая")));
+    QCOMPARE(window.fileDialog.nameField, QStringLiteral("b.chek"));
+
+    // Cancelled, a dialog moves nobody.
+    window.run(other, {});
+    QCOMPARE(window.fileDialog.folder, path(QStringLiteral("вторая")));
+    // Taken as offered, the other's name is a file of the folder shown.
+    window.run(other, AsOffered);
+    QVERIFY(!window.fileDialog.refused);
+    QCOMPARE(window.fileDialog.selectedFiles, QStringList{path(QStringLiteral("вторая/a.chek"))});
+}
+
 void TestFileMenu::cancel_data()
 {
     addFileCommandRows();
@@ -389,6 +431,101 @@ void TestFileMenu::failedNameOffered()
     window.run(command, AsOffered);
     QVERIFY(!window.fileDialog.refused);
     EXPECT_FILE_ERROR(window, missing);
+}
+
+void TestFileMenu::pickedFileIsTheOneUsed_data()
+{
+    QTest::addColumn<FileCommand>("command");
+    QTest::addColumn<QString>("name");       // of the file clicked in the dialog's list
+    QTest::addColumn<QString>("twin");       // a file beside it, that the dialog could name instead
+    QTest::addColumn<bool>("breaksDropped"); // the name field holds the name without its breaks
+    for (const auto &[command, what] :
+         {std::pair(FileCommand::Load, "load"), std::pair(FileCommand::Save, "save")}) {
+        QTest::addRow("%s, a plain name", what)
+            << command << QStringLiteral("ab.chek") << QStringLiteral("a b.chek") << false;
+        QTest::addRow("%s, a line feed", what)
+            << command << QStringLiteral("a\nb.chek") << QStringLiteral("ab.chek") << false;
+        QTest::addRow("%s, a tab", what)
+            << command << QStringLiteral("a\tb.chek") << QStringLiteral("ab.chek") << false;
+        // What a trial saw, where Qt's name field did not keep a line break, and so the dialog
+        // named the file beside the one clicked, or one that was not there. Qt 6.4 keeps it:
+        // these rows make the dialog name what the trial's did.
+        QTest::addRow("%s, a line feed the name field drops, the name without it beside", what)
+            << command << QStringLiteral("a\nb.chek") << QStringLiteral("ab.chek") << true;
+        QTest::addRow("%s, a line feed the name field drops, alone", what)
+            << command << QStringLiteral("a\nb.chek") << QString() << true;
+        QTest::addRow("%s, line feed and carriage return the name field drops", what)
+            << command << QStringLiteral("a\r\nb.chek") << QStringLiteral("ab.chek") << true;
+    }
+}
+
+// A file clicked in the dialog's list is the file read or written, or, where the dialog
+// would name another one, none is: the user is told, and every file stays as it was.
+void TestFileMenu::pickedFileIsTheOneUsed()
+{
+    QFETCH(FileCommand, command);
+    QFETCH(QString, name);
+    QFETCH(QString, twin);
+    QFETCH(bool, breaksDropped);
+    const QString picked = path(name);
+    const QByteArray pickedBytes("\xD1\xCF\xC0\xD1\xC8\xC1\xCE\r\n"); // СПАСИБО
+    if (!writeAll(picked, pickedBytes)) {
+        // Windows names hold no control characters; a plain name must be written anywhere.
+        QVERIFY2(name != QStringLiteral("ab.chek"), "the plain name could not be written");
+        QSKIP("this system's file names cannot hold a line break or a tab");
+    }
+    const QByteArray twinBytes("\xC8\xD2\xCE\xC3\r\n"); // ИТОГ
+    if (!twin.isEmpty())
+        QVERIFY(writeAll(path(twin), twinBytes));
+    const QStringList before = entries(m_dir->path());
+
+    Window window;
+    window.edit(QStringLiteral("ЧЕК"));
+    const QString statusBefore = window.status->text();
+    window.pick(command, picked,
+                breaksDropped ? QString(name).remove(QRegularExpression(QStringLiteral("[\r\n]")))
+                              : QString());
+    QVERIFY(window.fileDialog.seen);
+    QVERIFY(!window.fileDialog.refused);
+    if (!twin.isEmpty())
+        QCOMPARE(readAll(path(twin)), twinBytes);
+    QCOMPARE(entries(m_dir->path()), before);
+    if (!breaksDropped) {
+        if (command == FileCommand::Load) {
+            QCOMPARE(window.dialogs.names(), QStringList{window.fileDialogName});
+            QCOMPARE(window.memo->specimenText(), QStringLiteral("СПАСИБО\n"));
+            QCOMPARE(window.status->text(), LoadedText);
+        } else {
+            QCOMPARE(window.dialogs.names(),
+                     (QStringList{window.fileDialogName, QStringLiteral("SavedMessage")}));
+            QCOMPARE(readAll(picked), QByteArray("\xD7\xC5\xCA"));
+        }
+        return;
+    }
+    QCOMPARE(window.dialogs.names(),
+             (QStringList{window.fileDialogName, QStringLiteral("OtherFileMessage")}));
+    const ShownDialog said = window.dialogs.last();
+    QCOMPARE(said.parent, &window.form);
+    QCOMPARE(said.icon, QMessageBox::Warning);
+    QCOMPARE(said.buttons, QMessageBox::Ok);
+    // The name as the user saw it in the list, its breaks shown as their signs.
+    const QString shown =
+        QDir::toNativeSeparators(path(QString(name)
+                                          .replace(QLatin1Char('\n'), QChar(0x240A))
+                                          .replace(QLatin1Char('\r'), QChar(0x240D))));
+    QVERIFY2(said.text.startsWith((command == FileCommand::Load
+                                       ? QStringLiteral("Файл не загружен: в списке выбран ")
+                                       : QStringLiteral("Файл не сохранен: в списке выбран ")) +
+                                  shown + QStringLiteral(", а окно выбора назвало другой файл, ")),
+             qPrintable(said.text));
+    QVERIFY2(said.text.contains(command == FileCommand::Load
+                                    ? QStringLiteral("Ничего не прочитано.")
+                                    : QStringLiteral("Ничего не записано.")),
+             qPrintable(said.text));
+    QCOMPARE(readAll(picked), pickedBytes);
+    QCOMPARE(window.textChanges, 0);
+    QCOMPARE(window.memo->specimenText(), QStringLiteral("ЧЕК"));
+    QCOMPARE(window.status->text(), statusBefore);
 }
 
 // Qt's own dialog, shown where the desktop offers none: its details in Russian, whatever the

@@ -9,6 +9,7 @@
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
 #include "System.h"
+#include "TextFit.h"
 #include "TransferLog.h"
 #include "TransferLogText.h"
 #include "Unit1.h"
@@ -17,20 +18,25 @@
 #include "WindowSystem.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <memory>
 
@@ -70,6 +76,11 @@ private slots:
     void savesAFullLog();
     void firstSaveFolder();
     void failedSaveKeepsOldFile();
+    void fitsTheScreen();
+    void columnsFitTheirTexts();
+    void longSavePathKeepsTheButtons();
+    void escapeCloses();
+    void accessibleNames();
     void screenshot();
 
 private:
@@ -101,6 +112,28 @@ private:
     {
         const QAbstractItemModel *model = part<QTableView>("LogLines")->model();
         return model->data(model->index(row, column)).toString();
+    }
+
+    // The log's buttons, each wholly inside the window and the window inside the screen's free
+    // area; a failure's message otherwise.
+    QString outOfSight(QWidget *log)
+    {
+        const QRect room = log->screen()->availableGeometry();
+        if (!room.contains(log->frameGeometry()))
+            return QStringLiteral("the window %1,%2 %3x%4 leaves the screen's %5x%6")
+                .arg(log->frameGeometry().x())
+                .arg(log->frameGeometry().y())
+                .arg(log->frameGeometry().width())
+                .arg(log->frameGeometry().height())
+                .arg(room.width())
+                .arg(room.height());
+        for (const char *name : {"LogSave", "LogCopy", "LogClose"}) {
+            auto *button = part<QPushButton>(name);
+            const QRect at(button->mapTo(log, QPoint()), button->size());
+            if (!log->rect().contains(at) || button->width() < button->sizeHint().width())
+                return QStringLiteral("%1 is cut or out of the window").arg(button->text());
+        }
+        return {};
     }
 
     std::unique_ptr<TForm1> m_form;
@@ -284,7 +317,7 @@ void TestLogWindow::savesUtf8Text()
     QVERIFY(text.contains(QStringLiteral("Чек направлен на печать.")));
     QCOMPARE(hexRowBytes(text).toHex(' '), sim.bytes().toHex(' '));
     QCOMPARE(part<QLabel>("LogNote")->text(),
-             QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
+             QStringLiteral("Журнал сохранен: ") + QDir::toNativeSeparators(file));
 }
 
 // A log of as many full prints as it keeps, near a specimen file's size limit (which is not
@@ -364,6 +397,112 @@ void TestLogWindow::failedSaveKeepsOldFile()
     QCOMPARE(part<QLabel>("LogNote")->text(), QString());
 }
 
+// At any scale the window opens inside the screen's free area, its buttons in sight.
+void TestLogWindow::fitsTheScreen()
+{
+    QWidget *log = openLog();
+    const QString hidden = outOfSight(log);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+}
+
+// Every column as wide as its heading and its widest text: a line of 18 capitals, its 19 bytes,
+// the delay.
+void TestLogWindow::columnsFitTheirTexts()
+{
+    SimPeer sim({.replyDelayMs = 20});
+    print(sim.devicePath(), QStringLiteral("ЖЩШЮЫМWM@ЖЩШЮЫМWM@\n"));
+    QVERIFY(sim.waitForReceipts(1));
+    openLog();
+    auto *view = part<QTableView>("LogLines");
+    QHeaderView *header = view->horizontalHeader();
+    const QAbstractItemModel *model = view->model();
+    const int headerMargin =
+        2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int cellMargin =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
+        const QString cell = model->data(model->index(1, column)).toString();
+        const qreal needed =
+            std::max(drawnTextSize(header, header->font(), heading).width() + headerMargin,
+                     drawnTextSize(view, cell).width() + cellMargin);
+        QVERIFY2(header->sectionSize(column) >= needed,
+                 qPrintable(QStringLiteral("«%1» / «%2»: %3 px of %4")
+                                .arg(heading, cell)
+                                .arg(header->sectionSize(column))
+                                .arg(needed)));
+        QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), heading);
+    }
+    // Where a narrow screen cuts them, the rows and the prints' lines show whole in tooltips.
+    QCOMPARE(model->data(model->index(1, 1), Qt::ToolTipRole).toString(),
+             model->data(model->index(1, 1)).toString());
+    const QListWidgetItem *newest = part<QListWidget>("LogPrints")->item(0);
+    QCOMPARE(newest->toolTip(), newest->text());
+}
+
+// The note of a save to a long path is cut, not widening the window past the screen, and
+// shown whole in its tooltip.
+void TestLogWindow::longSavePathKeepsTheButtons()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + QStringLiteral("/папка-с-очень-длинным-именем").repeated(6);
+    QVERIFY(QDir().mkpath(folder));
+    SimPeer sim;
+    print(sim.devicePath());
+    QVERIFY(sim.waitForReceipts(1));
+    QWidget *log = openLog();
+    const QSize before = log->size();
+    const QString file = folder + QStringLiteral("/журнал.txt");
+    saveLogAs(file);
+    QVERIFY(QFileInfo::exists(file));
+    auto *note = part<QLabel>("LogNote");
+    QCOMPARE(note->text(), QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
+    QCoreApplication::processEvents();
+    QCOMPARE(log->size(), before);
+    const QString hidden = outOfSight(log);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+    QVERIFY(!misfit(note, note->text()).isEmpty()); // the path is longer than the window
+    const QPoint at = note->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, at, note->mapToGlobal(at));
+    QApplication::sendEvent(note, &rest);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), note->text());
+}
+
+// Escape closes it, as it closes a dialog.
+void TestLogWindow::escapeCloses()
+{
+    QWidget *log = openLog();
+    log->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(log));
+    QTest::keyClick(part<QTableView>("LogLines"), Qt::Key_Escape);
+    QVERIFY(!log->isVisible());
+    QVERIFY(m_form->isVisible());
+}
+
+// What a screen reader says of its views.
+void TestLogWindow::accessibleNames()
+{
+    openLog();
+    const struct
+    {
+        const char *part;
+        QString name;
+    } views[] = {
+        {"LogPrints", QStringLiteral("Последние печати")},
+        {"LogLines", QStringLiteral("Строки печати")},
+        {"LogDetails", QStringLiteral("Подробности печати")},
+    };
+    for (const auto &view : views) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(part<QWidget>(view.part));
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), view.name);
+    }
+    QAccessibleInterface *lines = QAccessible::queryAccessibleInterface(part<QWidget>("LogLines"));
+    QVERIFY(!lines->text(QAccessible::Description).isEmpty());
+}
+
 // The log window as the technician sees it, for the manual: a print answered line by line,
 // and one to a register that stopped answering.
 void TestLogWindow::screenshot()
@@ -373,12 +512,15 @@ void TestLogWindow::screenshot()
     print(answering.devicePath());
     QVERIFY(answering.waitForReceipts(1));
     QWidget *log = openLog();
-    log->resize(1000, 700);
+    log->resize(QSize(1000, 700).boundedTo(log->screen()->availableGeometry().size()));
     QTest::qWait(50);
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
     QVERIFY(QDir().mkpath(dir));
+    const int percent = qRound(log->devicePixelRatioF() * 100);
     const QString file =
-        dir + QStringLiteral("/log-window-%1.png").arg(QGuiApplication::platformName());
+        dir + QStringLiteral("/log-window-%1%2.png")
+                  .arg(QGuiApplication::platformName(),
+                       percent == 100 ? QString() : QStringLiteral("-%1").arg(percent));
     QVERIFY(log->grab().save(file));
     qInfo("screenshot: %s", qPrintable(file));
 }

@@ -126,8 +126,7 @@ void TestPrintEscape::escapeEndsTheWaiting()
     QVERIFY(sim.waitForReceipts(1));
     QCOMPARE(sim.bytes().toHex(' '), stream.toHex(' '));
     QVERIFY(sim.errors().isEmpty());
-    QCOMPARE(m_form->statusPanel(1),
-             QStringLiteral("Чек направлен на печать без ожидания ответа ККМ."));
+    QCOMPARE(m_form->statusPanel(1), QStringLiteral("Чек направлен на печать, ответа не ждали."));
     const printing::PrintRecord &print = m_form->transferLog().print(0);
     QVERIFY2(print.waitingEndedAt >= 1 && print.waitingEndedAt <= 3,
              qPrintable(QString::number(print.waitingEndedAt)));
@@ -145,8 +144,8 @@ void TestPrintEscape::progressTellsAboutEscape_data()
     QTest::newRow("a register that never answers")
         << false
         << QStringList{"СОМ подключен.", "Печать: строка 1 из 2",
-                       "Печать: строка 1 из 2 — ККМ не отвечает, Esc — не ждать",
-                       "Печать: строка 2 из 2 — ККМ не отвечает, Esc — не ждать",
+                       "Строка 1 из 2 без ответа, Esc — не ждать",
+                       "Строка 2 из 2 без ответа, Esc — не ждать",
                        "Чек направлен на печать, но ККМ не ответила."};
     // Without a silent line nothing changes.
     QTest::newRow("a register that answers")

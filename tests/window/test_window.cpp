@@ -8,16 +8,20 @@
 #include "Fixtures.h"
 #include "FormParts.h"
 #include "GuiTestMain.h"
+#include "Messages.h"
 #include "Modal.h"
 #include "OtherPrograms.h"
 #include "SimPeer.h"
 #include "SpecimenEditor.h"
 #include "Startup.h"
 #include "System.h"
+#include "TextFit.h"
 #include "Unit1.h"
 #include "WindowSystem.h"
+#include "WindowTexts.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -78,6 +82,10 @@ private slots:
     void exitFreesPort();
     void kodirowkaMethod();
     void qtSpeaksRussian();
+    void textsFit_data();
+    void textsFit();
+    void cutTextShowsItsToolTip();
+    void accessibleNames();
     void screenshot();
 };
 
@@ -151,7 +159,7 @@ void TestWindow::layoutAndLook()
     QCOMPARE(menu->actions().at(0)->objectName(), QStringLiteral("N2"));
 
     auto *bar = part<QStatusBar>("StatusBar1");
-    QCOMPARE(bar->height(), 19);
+    QVERIFY(bar->height() >= 19); // taller where the font takes more: see textsFit
     QVERIFY(bar->isSizeGripEnabled());
     QCOMPARE(part<QLabel>("StatusBar1Panel0")->width(), 50);
 }
@@ -573,16 +581,136 @@ void TestWindow::qtSpeaksRussian()
     QCOMPARE(QLocale().language(), QLocale::Russian);
 }
 
+// Every text the window shows in the advice and the status panels, with the longest numbers
+// it can have, fits its place as the screen draws it.
+void TestWindow::textsFit_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("text");
+    const QString panel = QStringLiteral("StatusBar1Panel1");
+    namespace t = printing::text;
+    const struct
+    {
+        const char *name;
+        QString place, text;
+    } rows[] = {
+        {"advice", QStringLiteral("Label1"), window::text::lineAdvice()},
+        {"longest listed port", QStringLiteral("StatusBar1Panel0"), QStringLiteral("COM11")},
+        {"editing", panel, window::text::editing()},
+        {"loaded", panel, window::text::loaded()},
+        {"connected", panel, t::connected()},
+        {"connect failed", panel, t::connectFailed()},
+        {"sent", panel, t::sent()},
+        {"sent, no reply", panel, t::sentWithoutReply()},
+        {"sent without waiting", panel, t::sentWithoutWaiting()},
+        {"transfer failed", panel, t::transferFailed()},
+        {"not sent, too many lines", panel, t::notSentTooManyLines()},
+        {"progress", panel, t::progress(254, 254, printing::Waiting::Answers)},
+        {"progress, unanswered", panel, t::progress(254, 254, printing::Waiting::Unanswered)},
+        {"progress, not waiting", panel, t::progress(254, 254, printing::Waiting::NotWaiting)},
+        {"progress, late answers", panel, t::progress(254, 254, printing::Waiting::LateAnswers)},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << row.place << row.text;
+}
+
+void TestWindow::textsFit()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, text);
+    auto *label = m_form->findChild<QLabel *>(place);
+    QVERIFY(label);
+    label->setText(text);
+    const QString misfits = misfit(label, text);
+    QVERIFY2(misfits.isEmpty(), qPrintable(misfits));
+    if (place == QLatin1String("StatusBar1Panel1"))
+        QCOMPARE(shownToolTip(label), QString()); // nothing more to show
+}
+
+// A text that its place cuts shows whole in the panel's tooltip, above the reason of a failure
+// where the panel has one.
+void TestWindow::cutTextShowsItsToolTip()
+{
+    auto *message = part<QLabel>("StatusBar1Panel1");
+    QTest::keyClick(memo(), Qt::Key_End);
+    QTest::keyClick(memo(), Qt::Key_X);
+    QCOMPARE(shownToolTip(message), QString());
+    m_form->resize(120, m_form->height()); // a window the user made narrow
+    QTRY_VERIFY(!misfit(message, message->text()).isEmpty());
+    QCOMPARE(shownToolTip(message), QStringLiteral("Чек редактируется..."));
+
+    setPort(QStringLiteral("no-such-port"));
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
+    const QString shown = shownToolTip(message);
+    QVERIFY2(shown.startsWith(QStringLiteral("Ошибка подключения СОМ порта.\n")),
+             qPrintable(shown));
+    QCOMPARE(shown.mid(shown.indexOf('\n') + 1), message->toolTip());
+    QVERIFY(!message->toolTip().isEmpty());
+}
+
+// What a screen reader says of the parts that have no text of their own to name them; the
+// panels' names come before their texts, and a failure's reason is the message's description.
+void TestWindow::accessibleNames()
+{
+    const struct
+    {
+        const char *part;
+        QString name;
+        bool described;
+    } parts[] = {
+        {"Memo1", QStringLiteral("Образец чека"), true},
+        {"ComboBox1", QStringLiteral("Порт"), true},
+        {"StatusBar1Panel0", QStringLiteral("Порт печати"), false},
+        {"StatusBar1Panel1", QStringLiteral("Сообщение"), false},
+    };
+    for (const auto &p : parts) {
+        QWidget *widget = part<QWidget>(p.part);
+        if (widget == portField()) // the field that has the focus; Linux names the box by its text
+            widget = portField()->lineEdit();
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), p.name);
+        QCOMPARE(a->text(QAccessible::Description).isEmpty(), !p.described);
+    }
+    setPort(QStringLiteral("no-such-port"));
+    clickPrint();
+    const auto said = [this](const char *name, QAccessible::Text kind) {
+        return QAccessible::queryAccessibleInterface(part<QWidget>(name))->text(kind);
+    };
+    QCOMPARE(said("StatusBar1Panel0", QAccessible::Name),
+             QStringLiteral("Порт печати: no-such-port"));
+    QCOMPARE(said("StatusBar1Panel1", QAccessible::Name),
+             QStringLiteral("Сообщение: Ошибка подключения СОМ порта."));
+    QCOMPARE(said("StatusBar1Panel1", QAccessible::Description),
+             part<QLabel>("StatusBar1Panel1")->toolTip());
+    QVERIFY(!said("StatusBar1Panel1", QAccessible::Description).isEmpty());
+}
+
+// The window as it starts, and after a print to a register that did not answer, whose device
+// name the port panel cuts; named by the platform and, above 100 %, the scale.
 void TestWindow::screenshot()
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
     QVERIFY(QDir().mkpath(dir));
-    const QString file =
-        dir + QStringLiteral("/window-%1.png").arg(QGuiApplication::platformName());
+    const int percent = qRound(m_form->devicePixelRatioF() * 100);
+    const QString name = QStringLiteral("/window-%1%2")
+                             .arg(QGuiApplication::platformName(),
+                                  percent == 100 ? QString() : QStringLiteral("-%1").arg(percent));
+    const QString file = dir + name + QStringLiteral(".png");
     QVERIFY(m_form->grab().save(file));
     qInfo("screenshot: %s (window font %s, editor font %s)", qPrintable(file),
           qPrintable(QFontInfo(m_form->font()).family()),
           qPrintable(QFontInfo(memo()->font()).family()));
+
+    SimPeer silent({.noReply = true});
+    memo()->setSpecimenText(QStringLiteral("ИТОГ         =1.11\n"));
+    setPort(silent.devicePath());
+    clickPrint();
+    QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
+    const QString printed = dir + name + QStringLiteral("-printed.png");
+    QVERIFY(m_form->grab().save(printed));
+    qInfo("screenshot: %s", qPrintable(printed));
 }
 
 ZELTIS_GUI_TEST_MAIN(TestWindow)

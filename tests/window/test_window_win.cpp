@@ -3,6 +3,7 @@
 // of the design's, as a fresh Windows without them.
 #include "FormParts.h"
 #include "GuiTestMain.h"
+#include "QtGuiCompat.h"
 #include "WindowTexts.h"
 
 #include <QFontInfo>
@@ -17,9 +18,11 @@ namespace {
 // A face as GDI has it when asked for a family at a pixel height.
 struct GdiFace
 {
-    QString name;    // the face it took
-    BYTE family = 0; // FF_SWISS, FF_ROMAN, ...: what the font says of its design
-    QString missing; // the characters of text that it has no glyph for
+    QString name;            // the face it took
+    BYTE family = 0;         // FF_SWISS, FF_ROMAN, ...: what the font says of its design
+    bool raster = false;     // a bitmap face (.fon), neither TrueType nor vector
+    int characterHeight = 0; // without the room above for accents, as Windows sizes a font
+    QString missing;         // the characters of text that it has no glyph for
 };
 
 GdiFace gdiFace(const QString &family, int pixelSize, const QString &text)
@@ -39,6 +42,8 @@ GdiFace gdiFace(const QString &family, int pixelSize, const QString &text)
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     face.family = metrics.tmPitchAndFamily & 0xF0;
+    face.raster = !(metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR));
+    face.characterHeight = int(metrics.tmHeight - metrics.tmInternalLeading);
     const std::wstring chars = text.toStdWString();
     std::vector<WORD> glyphs(chars.size());
     GetGlyphIndicesW(dc, chars.c_str(), int(chars.size()), glyphs.data(),
@@ -68,14 +73,22 @@ private slots:
 };
 
 // "MS Sans Serif" or a face of its kind, with the Cyrillic letters of the window's texts in it.
-// Where a family is missing, GDI takes its default face, a serif one.
+// Where a family is missing, GDI takes its default face, a serif one. A raster face only
+// where Qt draws it: Qt 6 draws a stand-in for one, on a Russian system for MS Sans Serif's
+// sserifer.fon. ctest runs it once more with Wine's code page 1251, which has that face.
 void TestWindowWin::windowFontIsSansSerif()
 {
+    const QByteArray codePage = qgetenv("ZELTIS_CODE_PAGE");
+    if (!codePage.isEmpty() && GetACP() != codePage.toUInt())
+        QSKIP(qPrintable(QStringLiteral("the system's code page is %1, not %2: Wine found no "
+                                        "Russian locale (the package locales)")
+                             .arg(GetACP())
+                             .arg(QString::fromLatin1(codePage))));
     const QFontInfo drawn(m_form->font());
     const QString texts = window::text::lineAdvice() + window::text::printButton() +
                           window::text::exitButton() + window::text::specimenMenu() +
                           window::text::loadItem() + window::text::saveItem();
-    const GdiFace face = gdiFace(drawn.family(), drawn.pixelSize(), texts);
+    const GdiFace face = gdiFace(drawn.family(), m_form->font().pixelSize(), texts);
     qInfo("window font %s, %d px", qPrintable(drawn.family()), drawn.pixelSize());
     QCOMPARE(face.name, drawn.family());
     QVERIFY2(face.family == FF_SWISS,
@@ -83,7 +96,13 @@ void TestWindowWin::windowFontIsSansSerif()
                             .arg(face.name,
                                  QStringLiteral("%1").arg(face.family, 2, 16, QLatin1Char('0')))));
     QVERIFY2(face.missing.isEmpty(), qPrintable(face.missing));
-    QCOMPARE(drawn.pixelSize(), 11);
+    QVERIFY2(qtcompat::drawsRasterFonts || !face.raster,
+             qPrintable(QStringLiteral("%1 is a raster face, which Qt %2 does not draw")
+                            .arg(face.name)
+                            .arg(QT_VERSION_MAJOR)));
+    // A raster face has its sizes: the one of 11 px letters has a line of 13 px.
+    QCOMPARE(face.raster ? face.characterHeight : drawn.pixelSize(), 11);
+    qInfo("code page %u", GetACP());
 }
 
 ZELTIS_GUI_TEST_MAIN(TestWindowWin)

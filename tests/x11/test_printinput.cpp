@@ -167,7 +167,7 @@ void TestPrintInput::inputDuringPrint_data()
     QTest::addColumn<QStringList>("input");
     QTest::addColumn<QString>("outcome");
     const QString silent = QStringLiteral("Чек направлен на печать, но ККМ не ответила.");
-    const QString escaped = QStringLiteral("Чек направлен на печать без ожидания ответа ККМ.");
+    const QString escaped = QStringLiteral("Чек направлен на печать, ответа не ждали.");
     const QStringList all = {"click Memo1", "type zz", "click Button1", "click Button2", "close"};
     QTest::newRow("a click on Печать") << false << QStringList{"click Button1"} << silent;
     QTest::newRow("Space on Печать, which has the focus")
