@@ -457,7 +457,7 @@ void TestLogWindow::longSavePathKeepsTheButtons()
     saveLogAs(file);
     QVERIFY(QFileInfo::exists(file));
     auto *note = part<QLabel>("LogNote");
-    QCOMPARE(note->text(), QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(file));
+    QCOMPARE(note->text(), QStringLiteral("Журнал сохранен: ") + QDir::toNativeSeparators(file));
     QCoreApplication::processEvents();
     QCOMPARE(log->size(), before);
     const QString hidden = outOfSight(log);
