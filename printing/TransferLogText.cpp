@@ -13,9 +13,9 @@ namespace printing {
 namespace {
 
 constexpr int HexRowBytes = 16;
-// The widths of the rows' columns but the last (the delay, open-ended) in characters; each is
-// followed by a gap of ColumnGap.
-constexpr int ColumnWidths[] = {6, 20, 56, 12};
+// A row as a line of text: the number right-aligned under its heading, each field as wide as
+// the most it holds and a gap after it, the delay last.
+constexpr int NumberWidth = 6;
 constexpr int ColumnGap = 2;
 
 const QLocale &russian()
@@ -273,11 +273,10 @@ Row row(const PrintRecord &print, int index)
 QString formatRow(const Row &row)
 {
     const auto column = [](const QString &text, int column) {
-        return padded(text, ColumnWidths[column] + ColumnGap);
+        return padded(text, transferlog::FieldWidths[column] + ColumnGap);
     };
-    QString line = row.number.rightJustified(ColumnWidths[0]) +
-                   QString(ColumnGap, QLatin1Char(' ')) + column(row.text, 1) +
-                   column(row.bytes, 2) + column(row.reply, 3) + row.delay;
+    QString line = row.number.rightJustified(NumberWidth) + QString(ColumnGap, QLatin1Char(' ')) +
+                   column(row.text, 1) + column(row.bytes, 2) + column(row.reply, 3) + row.delay;
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
     return line;

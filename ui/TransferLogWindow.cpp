@@ -51,8 +51,8 @@ qreal widest(const QFontMetricsF &metrics, QStringView chars, int count)
     return widest * count;
 }
 
-// Each column as wide as its widest text and its heading: the line's text of 18 characters
-// in quotes, 19 bytes in hex, and the number, reply and delay.
+// Each column as wide as its heading, or as the most characters its field holds (as the text
+// form counts them) in the widest of them.
 void fitColumns(QTableView *view)
 {
     const QFontMetricsF metrics(view->font());
@@ -61,12 +61,14 @@ void fitColumns(QTableView *view)
     const QStringView hex = u"0123456789ABCDEF ";
     const QStringView reply = u"0123456789ABCDEF нетждалипосеEsc";
     const QStringView delay = u"0123456789 ,мс";
+    using printing::transferlog::FieldWidths;
     const qreal contents[] = {
-        widest(metrics, digits, 3),
-        widest(metrics, text, 18) + metrics.horizontalAdvance(QStringLiteral("«»")),
-        widest(metrics, hex, 3 * 19 - 1),
-        widest(metrics, reply, 12),
-        widest(metrics, delay, 12),
+        widest(metrics, digits, FieldWidths[0]),
+        widest(metrics, text, printing::MaxLineLength) +
+            metrics.horizontalAdvance(QStringLiteral("«»")),
+        widest(metrics, hex, FieldWidths[2]),
+        widest(metrics, reply, FieldWidths[3]),
+        widest(metrics, delay, FieldWidths[4]),
     };
     // The item's text margins, as Qt's styles leave them on either side, and the grid's line.
     const int margin =
