@@ -39,6 +39,8 @@
 #include <memory>
 #include <thread>
 
+Q_DECLARE_METATYPE(PortHolder) // a data table's column under Qt 5
+
 namespace {
 
 // What a widget shows when the pointer rests on it.
