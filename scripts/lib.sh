@@ -1,8 +1,9 @@
 # Shared by scripts/run and scripts/test: the Debian packages the project needs, installed
 # when missing.
 
+# cmark-gfm renders the operator's manual (docs/manual.md, with its tables) as HTML.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-qt6-translations-l10n libqt6svg6 libgl-dev libxcb1-dev fonts-dejavu-core"
+qt6-translations-l10n libqt6svg6 libgl-dev libxcb1-dev fonts-dejavu-core cmark-gfm"
 # The fonts that desktops with printing have (Ghostscript pulls in Noto Mono, URW and Droid
 # Sans Fallback): the window tests run with them, and then with only some of them.
 # The window tests on a real X server: Xvfb, two window managers, xdotool and xprop/xwininfo to

@@ -265,9 +265,10 @@ void scanDescriptors(const struct stat &device, OpenFailure &failure)
 
 // Locks on the device's node, of every kind, from /proc/locks: whoever holds one has the device
 // open and claims it. A lock of a process we cannot name (another pid namespace, an open file
-// description lock) still counts. True when there is any. Read only once a lock is known to be
-// there: reading /proc/locks stops every lock of the machine for an RCU grace period, which
-// took 10 to 35 ms here while the machine was busy.
+// description lock) still counts. True when there is any. Read only once the port is known to
+// be taken, never for a free one: by claimDevice when its flock is refused or a record lock is
+// found, and by findHolders on every open refused as busy. Reading /proc/locks stops every lock
+// of the machine for an RCU grace period, which took 10 to 35 ms here while the machine was busy.
 bool scanLocks(const struct stat &device, bool skipOwn, OpenFailure &failure)
 {
     const QByteArray where = QByteArray::number(major(device.st_dev), 16).rightJustified(2, '0') +

@@ -6,6 +6,7 @@
 #include "FittingLabel.h"
 #include "FrameExtents.h"
 #include "Kodirowka.h"
+#include "ManualFile.h"
 #include "Messages.h"
 #include "PortField.h"
 #include "PrintInProgress.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -154,6 +157,12 @@ void TForm1::createMenu()
     N4->setObjectName(QStringLiteral("N4"));
     N4->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    // F1 opens the operator's manual; it has no item of its own, so the menu bar stays as it was.
+    auto *manualKey = new QAction(this);
+    manualKey->setObjectName(QStringLiteral("ManualKey"));
+    manualKey->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(manualKey, &QAction::triggered, this, &TForm1::openManual);
+    addAction(manualKey);
 }
 
 void TForm1::createStatusBar()
@@ -364,6 +373,21 @@ void TForm1::N4Click()
     if (!m_logWindow)
         m_logWindow = new TransferLogWindow(m_log, this);
     m_logWindow->showAndRaise();
+}
+
+void TForm1::openManual()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString file = manual::find(programDir);
+    if (!file.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        return;
+    QMessageBox box(QMessageBox::Warning, window::text::manualCaption(),
+                    file.isEmpty() ? window::text::manualMissing(QDir::toNativeSeparators(
+                                         manual::places(programDir).constFirst()))
+                                   : window::text::manualNotOpened(QDir::toNativeSeparators(file)),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ManualMessage"));
+    box.exec();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

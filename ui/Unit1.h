@@ -10,6 +10,7 @@
 //   StatusBar1         two panels: 0 the port, 1 the last message
 //   N1                 the menu «Образец чека»: N2 «Загрузить» (N2Click), N3 «Сохранить» (N3Click)
 //   N4                 «Журнал обмена…» on the menu bar: the transfer log's window (N4Click)
+//   F1                 the operator's manual in the system's browser (openManual)
 //   OpenDialog1        the file dialog of N2; SaveDialog1 that of N3
 //   CommPortDriver1    the serial port, a TCommPortDriver (serial/CommPortDriver.h)
 //   kodirowka          the register's character translation (printing/Kodirowka.h)
@@ -65,6 +66,7 @@ public slots:
     void N2Click();
     void N3Click();
     void N4Click();
+    void openManual();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -101,6 +101,22 @@ inline QString errorCaption()
 {
     return QStringLiteral("Ошибка");
 }
+// F1: the operator's manual. path is shown in the system's spelling.
+inline QString manualCaption()
+{
+    return QStringLiteral("Руководство");
+}
+inline QString manualMissing(const QString &path)
+{
+    return QStringLiteral("Руководство не найдено: нет файла %1. Установите программу заново.")
+        .arg(path);
+}
+inline QString manualNotOpened(const QString &path)
+{
+    return QStringLiteral("Руководство не открылось: в системе нет программы, которая показывает "
+                          "страницы HTML. Откройте файл %1 браузером.")
+        .arg(path);
+}
 inline QString fileFilter()
 {
     return QStringLiteral("Образец чека (*.chek)");

@@ -133,10 +133,10 @@ void TestEditor::fixedFontStandsIn()
     const QString desktopOdd = unequalAdvances(desktop, columnChars());
     if (desktopOdd.isEmpty())
         QSKIP("the desktop's fixed-pitch font keeps the columns here: nothing to stand in");
-    qInfo("the desktop's %s does not: %s", qPrintable(QFontInfo(desktop).family()),
-          qPrintable(desktopOdd.left(60)));
+    qInfo("the desktop's %s does not: %s", qUtf8Printable(QFontInfo(desktop).family()),
+          qUtf8Printable(desktopOdd.left(60)));
     const QString odd = unequalAdvances(memo()->font(), columnChars());
-    QVERIFY2(odd.isEmpty(), qPrintable(QFontInfo(memo()->font()).family() + ": " + odd));
+    QVERIFY2(odd.isEmpty(), qUtf8Printable(QFontInfo(memo()->font()).family() + ": " + odd));
 }
 
 void TestEditor::lineRule_data()
@@ -167,7 +167,7 @@ void TestEditor::wrappedLinePrintsAsShown()
     const QString longLine = QStringLiteral("ЯБЛОКИ ГРУШИ СЛИВЫ АБРИКОСЫ ПЕРСИКИ 1234567890123");
     memo()->setSpecimenText(longLine + QStringLiteral("\nКОНЕЦ\n"));
     const QStringList shown = memo()->specimenLines();
-    QVERIFY2(shown.size() > 2, qPrintable(shown.join('|')));
+    QVERIFY2(shown.size() > 2, qUtf8Printable(shown.join('|')));
     QCOMPARE(shown.mid(0, shown.size() - 1).join(QString()), longLine);
     QCOMPARE(shown.last(), QStringLiteral("КОНЕЦ"));
     QCOMPARE(memo()->specimenLineCount(), shown.size());
@@ -230,9 +230,9 @@ void TestEditor::worstShapes()
         for (int i = 0; i < block.layout()->lineCount(); ++i) {
             const QTextLine line = block.layout()->lineAt(i);
             QVERIFY2(line.naturalTextWidth() <= line.width() || line.textLength() == 1,
-                     qPrintable(QStringLiteral("line %1 of block %2 is wider than the editor")
-                                    .arg(i)
-                                    .arg(block.blockNumber())));
+                     qUtf8Printable(QStringLiteral("line %1 of block %2 is wider than the editor")
+                                        .arg(i)
+                                        .arg(block.blockNumber())));
         }
     }
     QVERIFY(specimen::toFileBytes(memo()->specimenText()) == withCrLf(file));

@@ -16,18 +16,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -43,40 +45,68 @@ extern "C" void quitOnSignal(int)
 }
 
 QByteArray g_dosdevices;
-std::mutex g_linksMutex;
-std::set<QByteArray> g_links; // removed at exit, whatever became of their connections
+QByteArray g_claims; // beside dosdevices: a file a COM name, locked by the name's holder
 
-// The lowest free comN from COM20 on; far from the ports that Wine maps by itself. A link
-// whose device is gone is left from an earlier run and is taken over.
-QByteArray linkComPort(const QString &device, QByteArray *link)
+// A COM name from COM20 on (far from the ports that Wine maps by itself), linked in dosdevices
+// to a register's device for as long as its connection lasts. Several hubs share one prefix,
+// and a link tells nothing of its holder: it dangles while a register that hung up still has
+// its test, and a link left by a killed hub may point to a pseudo-terminal whose number has
+// since gone to another register. So a name is held by a lock on its claim file, which the
+// system drops with its holder, and only the holder touches the link.
+class ComLink
 {
-    const QByteArray target = device.toLocal8Bit();
-    for (int n = 20; n < 256; ++n) {
-        const QByteArray path = g_dosdevices + "/com" + QByteArray::number(n);
-        if (::symlink(target.constData(), path.constData()) != 0) {
-            struct stat st
-            {
-            };
-            if (errno == EEXIST && ::stat(path.constData(), &st) != 0 && ::unlink(path) == 0)
-                --n;
-            continue;
+public:
+    ComLink() = default;
+    ComLink(const ComLink &) = delete;
+    ComLink &operator=(const ComLink &) = delete;
+    ~ComLink() { release(); }
+
+    // The lowest name that no one holds, linked to device; empty when all are taken.
+    QByteArray take(const QString &device)
+    {
+        const QByteArray target = device.toLocal8Bit();
+        for (int n = 20; n < 256; ++n) {
+            const QByteArray name = "com" + QByteArray::number(n);
+            const int claim =
+                ::open(g_claims + '/' + name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (claim < 0)
+                return {};
+            if (::flock(claim, LOCK_EX | LOCK_NB) != 0) {
+                ::close(claim);
+                continue;
+            }
+            const QByteArray path = g_dosdevices + '/' + name;
+            ::unlink(path.constData()); // what a hub that is gone left
+            if (::symlink(target.constData(), path.constData()) != 0) {
+                ::close(claim);
+                return {};
+            }
+            m_claim = claim;
+            m_path = path;
+            m_target = target;
+            return name.toUpper();
         }
-        std::lock_guard lock(g_linksMutex);
-        g_links.insert(path);
-        *link = path;
-        return "COM" + QByteArray::number(n);
+        return {};
     }
-    return {};
-}
 
-void unlinkComPort(const QByteArray &link)
-{
-    if (link.isEmpty())
-        return;
-    ::unlink(link.constData());
-    std::lock_guard lock(g_linksMutex);
-    g_links.erase(link);
-}
+    // Unlinks the name, and then lets it go. A link that is not ours stays.
+    void release()
+    {
+        if (m_claim < 0)
+            return;
+        char target[4096];
+        const ssize_t n = ::readlink(m_path.constData(), target, sizeof target);
+        if (n >= 0 && QByteArray(target, n) == m_target)
+            ::unlink(m_path.constData());
+        ::close(m_claim);
+        m_claim = -1;
+    }
+
+private:
+    int m_claim = -1;
+    QByteArray m_path;
+    QByteArray m_target;
+};
 
 // Whether a process other than this one has the device behind COM name open: Wine, unlike
 // Windows, lets anyone open a COM port again, so asking by opening it tells nothing.
@@ -108,8 +138,8 @@ public:
     ~Connection()
     {
         stopRegister();
+        m_link.release(); // while the device is there: no moment when the link dangles
         m_sim.reset();
-        unlinkComPort(m_link);
         ::close(m_socket);
     }
 
@@ -183,7 +213,7 @@ private:
             send("FAIL " + error.toUtf8() + '\n');
             return;
         }
-        const QByteArray port = linkComPort(m_sim->devicePath(), &m_link);
+        const QByteArray port = m_link.take(m_sim->devicePath());
         if (port.isEmpty()) {
             send("FAIL no free COM name in " + g_dosdevices + '\n');
             return;
@@ -238,7 +268,7 @@ private:
     std::mutex m_sendMutex;
     std::unique_ptr<registersim::RegisterSim> m_sim;
     std::thread m_thread;
-    QByteArray m_link;
+    ComLink m_link;
     std::mutex m_holdMutex; // the answers the test holds back
     std::condition_variable m_releasedChanged;
     bool m_holdReplies = false;
@@ -255,6 +285,12 @@ int main(int argc, char *argv[])
         return 2;
     }
     g_dosdevices = argv[1];
+    g_claims = QFileInfo(QFile::decodeName(g_dosdevices)).absolutePath().toLocal8Bit() +
+               "/.sim-hub-claims";
+    if (::mkdir(g_claims.constData(), 0755) != 0 && errno != EEXIST) {
+        std::perror(g_claims.constData());
+        return 1;
+    }
     std::signal(SIGTERM, quitOnSignal);
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGPIPE, SIG_IGN);
@@ -290,9 +326,6 @@ int main(int argc, char *argv[])
     }
     g_quit = true;
     for (std::thread &connection : connections)
-        connection.join();
-    std::lock_guard lock(g_linksMutex);
-    for (const QByteArray &link : g_links)
-        ::unlink(link.constData());
+        connection.join(); // each connection's end releases its name
     return 0;
 }

@@ -59,16 +59,16 @@ void TestLine::farEndHangsUp()
     const QString details = printing::transferlog::details(print).join(QLatin1Char('\n'));
     const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
     QCOMPARE(reason, serial::text::hungUp());
-    QVERIFY2(details.contains(reason), qPrintable(details));
-    QVERIFY2(!details.contains(QStringLiteral("за 500 мс")), qPrintable(details));
+    QVERIFY2(details.contains(reason), qUtf8Printable(details));
+    QVERIFY2(!details.contains(QStringLiteral("за 500 мс")), qUtf8Printable(details));
     if (awaitingAnswer) {
         QCOMPARE(print.readFailedLine, 1);
         QVERIFY2(details.contains(QStringLiteral("Ответ на строку 1 не прочитан: ") + reason),
-                 qPrintable(details));
+                 qUtf8Printable(details));
     }
     // An answer's wait looks for Escape every 40 ms: at most a dozen waits in 500 ms. A wait
     // that returns at once on the hung-up line and is tried again made hundreds.
-    QVERIFY2(port.systemWaits() <= 16, qPrintable(QString::number(port.systemWaits())));
+    QVERIFY2(port.systemWaits() <= 16, qUtf8Printable(QString::number(port.systemWaits())));
 }
 
 // A far end that hangs up as soon as it has the end mark (the simulated register with --count
@@ -84,9 +84,9 @@ void TestLine::farEndHangsUpOnceItHasAll()
         for (const std::uint8_t byte : {0x01, 0x00, 0xFF})
             QVERIFY(port.sendByte(byte));
         QVERIFY(sim.waitForHangUp());
-        QVERIFY2(port.drain(), qPrintable(port.lastTransferError()));
+        QVERIFY2(port.drain(), qUtf8Printable(port.lastTransferError()));
         const QString doubt = port.drainDoubt();
-        QVERIFY2(doubt.isEmpty() || doubt == serial::text::hungUp(), qPrintable(doubt));
+        QVERIFY2(doubt.isEmpty() || doubt == serial::text::hungUp(), qUtf8Printable(doubt));
         port.close();
         QVERIFY(!port.isOpen());
     }
@@ -100,7 +100,7 @@ void TestLine::farEndHangsUpOnceItHasAll()
              PrintOutcome::Printed);
     QVERIFY(sim.waitForHangUp());
     const QString details = printing::transferlog::details(log.print(0)).join(QLatin1Char('\n'));
-    QVERIFY2(!details.contains(QStringLiteral("не ушёл")), qPrintable(details));
+    QVERIFY2(!details.contains(QStringLiteral("не ушёл")), qUtf8Printable(details));
 }
 
 // The program, its build and the system at the head of a print, in the log's text and in the
@@ -116,16 +116,16 @@ void TestLine::headDescribesTheLine()
              PrintOutcome::Printed);
     const QStringList details = printing::transferlog::details(log.print(0));
     QVERIFY2(details.value(0).startsWith(QStringLiteral("Программа: zeltis-print ")),
-             qPrintable(details.join('\n')));
+             qUtf8Printable(details.join('\n')));
     QVERIFY2(details.value(0).contains(QStringLiteral("Qt %1").arg(qVersion())),
-             qPrintable(details.value(0)));
+             qUtf8Printable(details.value(0)));
     QVERIFY2(details.value(0).contains(QStringLiteral("%1-разрядная").arg(QSysInfo::WordSize)),
-             qPrintable(details.value(0)));
+             qUtf8Printable(details.value(0)));
     QVERIFY2(details.value(1).startsWith(QStringLiteral("Система: ")) &&
                  details.value(1).contains(QSysInfo::kernelVersion()),
-             qPrintable(details.value(1)));
+             qUtf8Printable(details.value(1)));
     QVERIFY2(details.filter(QStringLiteral("DTR и RTS: ")).size() == 1,
-             qPrintable(details.join('\n')));
+             qUtf8Printable(details.join('\n')));
     // The file begins with the newest print, and so with its head.
     const QString file = QString::fromUtf8(log.fileBytes().mid(3));
     const QStringList fileLines = file.split(QStringLiteral("\r\n"));

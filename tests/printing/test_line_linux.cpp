@@ -31,7 +31,7 @@ void TestLineLinux::pseudoTerminal()
     SimPeer sim;
     TCommPortDriver port;
     port.setPortName(sim.devicePath());
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
     const PortDescription &line = port.description();
     QVERIFY(line.pseudoTerminal);
     QVERIFY(!line.usb);
@@ -49,7 +49,7 @@ void TestLineLinux::pseudoTerminal()
          {QStringLiteral("Система: "), QStringLiteral("Устройство: псевдотерминал"),
           QStringLiteral("Режим малой задержки (low_latency): драйвер порта его не поддерживает"),
           QStringLiteral("DTR и RTS: у устройства нет этих линий")})
-        QVERIFY2(details.contains(part), qPrintable(details + "\n/ " + part));
+        QVERIFY2(details.contains(part), qUtf8Printable(details + "\n/ " + part));
 }
 
 // After the end mark the port drains its output (tcdrain: TCSBRK) before the close puts the old
@@ -76,8 +76,8 @@ void TestLineLinux::drainedBeforeTheOldSettings()
     QVERIFY(run.waitForFinished(60'000));
     QFile file(trace);
     if (run.exitCode() != 0 && (!file.exists() || file.size() == 0))
-        QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
-                         QString::fromLocal8Bit(run.readAllStandardError())));
+        QSKIP(qUtf8Printable(QStringLiteral("strace cannot trace here: ") +
+                             QString::fromLocal8Bit(run.readAllStandardError())));
     QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
     QVERIFY(sim.waitForReceipts(1));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -93,7 +93,7 @@ void TestLineLinux::drainedBeforeTheOldSettings()
             fd = m.captured(1);
         }
     }
-    QVERIFY2(at >= 0, qPrintable(calls.join('\n')));
+    QVERIFY2(at >= 0, qUtf8Printable(calls.join('\n')));
     const auto first = [&](const QString &what) {
         for (int i = at + 1; i < calls.size(); ++i) {
             if (calls[i].startsWith(QStringLiteral("ioctl(%1, ").arg(fd)) &&
@@ -109,9 +109,9 @@ void TestLineLinux::drainedBeforeTheOldSettings()
     const int restored = first(QStringLiteral("TCSETS"));
     const int closed = first(QStringLiteral("close"));
     const QString after = calls.mid(at).join('\n');
-    QVERIFY2(drained > at, qPrintable(after));
-    QVERIFY2(restored > drained, qPrintable(after));
-    QVERIFY2(closed > restored, qPrintable(after));
+    QVERIFY2(drained > at, qUtf8Printable(after));
+    QVERIFY2(restored > drained, qUtf8Printable(after));
+    QVERIFY2(closed > restored, qUtf8Printable(after));
 }
 
 QTEST_GUILESS_MAIN(TestLineLinux)

@@ -124,14 +124,14 @@ void TestLineWin::ftdiAdapter()
     QCOMPARE(adapter.latency(), DWORD(latencyMs)); // read, never changed
 
     const QString details = printing::transferlog::details(log.print(0)).join('\n');
-    QVERIFY2(details.contains(QStringLiteral("Драйвер порта: FTDIBUS")), qPrintable(details));
+    QVERIFY2(details.contains(QStringLiteral("Драйвер порта: FTDIBUS")), qUtf8Printable(details));
     QVERIFY2(details.contains(QStringLiteral("USB-адаптер: FTDI USB Serial Port, VID:PID "
                                              "0403:6001, серийный номер ") +
                               adapter.serialNumber()),
-             qPrintable(details));
+             qUtf8Printable(details));
     QVERIFY2(details.contains(
                  QStringLiteral("Таймер задержки адаптера (latency timer): %1 мс").arg(latencyMs)),
-             qPrintable(details));
+             qUtf8Printable(details));
     QCOMPARE(details.contains(QStringLiteral("Диспетчер устройств")), advised);
 }
 

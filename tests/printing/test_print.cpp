@@ -270,7 +270,7 @@ void TestPrint::farEndHangsUp()
     QCOMPARE(reporter.panels[1], QStringLiteral("Ошибка передачи чека в СОМ порт."));
     QCOMPARE(reporter.panels[0], device);
     // It stopped at the line where the line broke, not after trying all the rest.
-    QVERIFY2(lines.linesRead <= 3, qPrintable(QString::number(lines.linesRead)));
+    QVERIFY2(lines.linesRead <= 3, qUtf8Printable(QString::number(lines.linesRead)));
     QVERIFY(!port.isOpen());
 }
 

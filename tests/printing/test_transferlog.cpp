@@ -214,11 +214,11 @@ void TestTransferLog::logMatchesWire()
         constexpr int HandOverMs = 20;
         QVERIFY2(waited.count() >= (reply == Reply::None ? TCommPortDriver::InputTimeoutMs
                                                          : std::max(replyDelayMs - HandOverMs, 0)),
-                 qPrintable(QString::number(waited.count())));
+                 qUtf8Printable(QString::number(waited.count())));
     }
 
     QCOMPARE(print.portName, sim.devicePath());
-    QVERIFY2(print.device.endsWith(sim.devicePath()), qPrintable(print.device));
+    QVERIFY2(print.device.endsWith(sim.devicePath()), qUtf8Printable(print.device));
     QVERIFY(print.opened);
     QVERIFY(print.settings.known);
     QCOMPARE(print.settings.baudRate, 19200);
@@ -273,10 +273,10 @@ void TestTransferLog::failures()
     if (outcome == PrintOutcome::PortNotOpen) {
         QVERIFY(!print.opened);
         QVERIFY(print.bytes.empty());
-        QVERIFY2(print.device.endsWith(port), qPrintable(print.device));
+        QVERIFY2(print.device.endsWith(port), qUtf8Printable(print.device));
         QCOMPARE(print.openFailure,
                  QStringLiteral("%1 said: %2").arg(port, driver.lastOpenFailure().reason));
-        QVERIFY2(details.contains(print.openFailure), qPrintable(details));
+        QVERIFY2(details.contains(print.openFailure), qUtf8Printable(details));
         return;
     }
     // The port took more than the register read before it went; what it read is the start.
@@ -286,8 +286,8 @@ void TestTransferLog::failures()
     const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
     QVERIFY2(reason.startsWith(QStringLiteral("in other words: ")) &&
                  reason.size() > QStringLiteral("in other words: ").size(),
-             qPrintable(details));
-    QVERIFY2(details.contains(reason), qPrintable(details));
+             qUtf8Printable(details));
+    QVERIFY2(details.contains(reason), qUtf8Printable(details));
     QVERIFY(print.lines.size() <= 3); // it stopped where the line broke
 }
 
@@ -371,15 +371,15 @@ void TestTransferLog::escape()
     QCOMPARE(countsOf(print), counts);
     const QString summary = printing::transferlog::summary(print);
     const QString notWaitedFor = printing::text::transferlog::answersNotAwaited().arg(counts[2]);
-    QVERIFY2(summary.contains(notWaitedFor) == (counts[2] > 0), qPrintable(summary));
+    QVERIFY2(summary.contains(notWaitedFor) == (counts[2] > 0), qUtf8Printable(summary));
     QVERIFY2(summary.contains(QStringLiteral("без ответа")) == (counts[3] > 0),
-             qPrintable(summary));
+             qUtf8Printable(summary));
     const QString notWaiting = printing::text::progressNotWaiting(3, 4);
-    QVERIFY2(reporter.shown.contains(notWaiting), qPrintable(reporter.shown.join('\n')));
+    QVERIFY2(reporter.shown.contains(notWaiting), qUtf8Printable(reporter.shown.join('\n')));
     if (answerGapMs < 0) {
         // Once line 1 went unanswered, the progress told about Escape.
         QVERIFY2(reporter.shown.contains(printing::text::progressUnanswered(1, 4)),
-                 qPrintable(reporter.shown.join('\n')));
+                 qUtf8Printable(reporter.shown.join('\n')));
     }
     // Waiting on for a slow register's answers is told, so that the window does not look hung.
     // (Whether answers let go at once come before the end mark is the machine's to decide.)
@@ -436,14 +436,14 @@ void TestTransferLog::lateAnswers()
     QCOMPARE(printing::transferlog::row(print, 1).reply, QStringLiteral("06 поздно"));
     QCOMPARE(printing::transferlog::row(print, 4).reply, QStringLiteral("не ждали"));
     QVERIFY2(printing::transferlog::row(print, 4).delay.endsWith(QStringLiteral(" мс")),
-             qPrintable(printing::transferlog::row(print, 4).delay));
+             qUtf8Printable(printing::transferlog::row(print, 4).delay));
     const QString summary = printing::transferlog::summary(print);
     QVERIFY2(summary.contains(QStringLiteral("строк: 4  в срок: 0  поздно: 3  не ждали: 1  «")),
-             qPrintable(summary));
+             qUtf8Printable(summary));
     const QString details = printing::transferlog::details(print).join('\n');
     QVERIFY2(details.contains(
                  printing::text::transferlog::waitEndedByLate(true).arg(QStringLiteral("2–4"))),
-             qPrintable(details));
+             qUtf8Printable(details));
 }
 
 void TestTransferLog::credits_data()
@@ -563,10 +563,10 @@ void TestTransferLog::userTextInSummary()
         link ? QStringLiteral("  строк: 1  в срок: 1  «") : QStringLiteral("  строк: 0  «");
     QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.panels[1] +
                               QStringLiteral("»  ")),
-             qPrintable(summary));
-    QVERIFY2(summary.endsWith(QStringLiteral(" с")), qPrintable(summary));
+             qUtf8Printable(summary));
+    QVERIFY2(summary.endsWith(QStringLiteral(" с")), qUtf8Printable(summary));
     QVERIFY2(printing::transferlog::details(print).join('\n').contains(name),
-             qPrintable(printing::transferlog::details(print).join('\n')));
+             qUtf8Printable(printing::transferlog::details(print).join('\n')));
 }
 
 // The text a technician reads: a summary line, the rows of the lines, every byte with its
@@ -587,7 +587,7 @@ void TestTransferLog::textForm()
                                 QStringLiteral("порт ") + sim.devicePath(),
                                 QStringLiteral("строк: 2"), QStringLiteral("без ответа: 2"),
                                 QStringLiteral("«Чек направлен на печать, но ККМ не ответила.»")})
-        QVERIFY2(summary.contains(part), qPrintable(summary + " / " + part));
+        QVERIFY2(summary.contains(part), qUtf8Printable(summary + " / " + part));
 
     QCOMPARE(printing::transferlog::rowCount(print), 4);
     const printing::transferlog::Row count = printing::transferlog::row(print, 0);
@@ -597,7 +597,7 @@ void TestTransferLog::textForm()
     QCOMPARE(first.text, QStringLiteral("«ИТОГ  =1.11»"));
     QCOMPARE(first.bytes, QStringLiteral("0B 08 12 0E 03 20 20 3D 31 2E 31 31"));
     QCOMPARE(first.reply, QStringLiteral("нет"));
-    QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qPrintable(first.delay));
+    QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qUtf8Printable(first.delay));
     QCOMPARE(printing::transferlog::row(print, 2).text, QStringLiteral("«0123456789ABCDEFGH»"));
     QCOMPARE(printing::transferlog::row(print, 3).bytes, QStringLiteral("FF"));
     QCOMPARE(printing::transferlog::hexRowCount(print), 3); // 33 bytes
@@ -624,7 +624,7 @@ void TestTransferLog::bound()
     feedFullPrint(log, QStringLiteral("print 0"));
     // A full print is far below its share of the bytes: the count is what binds.
     QVERIFY2(log.footprint() < TransferLog::MaxBytes / TransferLog::MaxPrints,
-             qPrintable(QString::number(log.footprint())));
+             qUtf8Printable(QString::number(log.footprint())));
     for (int i = 1; i < 3 * TransferLog::MaxPrints; ++i) {
         feedFullPrint(log, QStringLiteral("print %1").arg(i));
         QVERIFY(log.size() <= TransferLog::MaxPrints);

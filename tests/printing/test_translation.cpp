@@ -69,7 +69,7 @@ void TestTranslation::cp1251AgainstQt()
         if (b == 0x98) {
             // Undefined in the code page: Qt gives a replacement or U+0098, we keep the byte.
             QVERIFY2(qts == QString(QChar(0x0098)) || qts == QString(QChar(0xFFFD)),
-                     qPrintable(QString::number(qts.at(0).unicode(), 16)));
+                     qUtf8Printable(QString::number(qts.at(0).unicode(), 16)));
         } else {
             QCOMPARE(ours, qts);
         }

@@ -74,7 +74,8 @@ int main(int argc, char *argv[])
     QFile file(args[3]);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(log.text().toUtf8()) < 0) {
-        std::fprintf(stderr, "rig-window: the log was not written to %s\n", qPrintable(args[3]));
+        std::fprintf(stderr, "rig-window: the log was not written to %s\n",
+                     qUtf8Printable(args[3]));
         return 1;
     }
     return 0;

@@ -169,7 +169,7 @@ void TestRealDrivers::initTestCase()
     paths.timeoutSeconds = 280;
     m_guest = std::make_unique<RigGuest>();
     QString why;
-    QVERIFY2(m_guest->boot(paths, &why), qPrintable(why));
+    QVERIFY2(m_guest->boot(paths, &why), qUtf8Printable(why));
 
     QCOMPARE(m_guest->run(QStringLiteral("drivers"),
                           QStringLiteral("for d in ttyS1 ttyUSB0; do "
@@ -179,7 +179,7 @@ void TestRealDrivers::initTestCase()
     const QString drivers = m_guest->output(QStringLiteral("drivers"));
     m_serialDriver = said(drivers, QStringLiteral("ttyS1"));
     m_usbDriver = said(drivers, QStringLiteral("ttyUSB0"));
-    QVERIFY2(!m_serialDriver.isEmpty() && !m_usbDriver.isEmpty(), qPrintable(drivers));
+    QVERIFY2(!m_serialDriver.isEmpty() && !m_usbDriver.isEmpty(), qUtf8Printable(drivers));
     QCOMPARE(m_usbDriver, QStringLiteral("ftdi_sio"));
 }
 
@@ -251,7 +251,7 @@ void TestRealDrivers::print()
         options.hangUpAfter = throughLine(1);
     QString why;
     SimPeer *far = wire(device, options, &why);
-    QVERIFY2(far, qPrintable(why));
+    QVERIFY2(far, qUtf8Printable(why));
     if (kind == Case::PulledAwaiting) {
         far->holdReplies();
         far->releaseReply(PullLine - 1);
@@ -264,8 +264,8 @@ void TestRealDrivers::print()
     if (kind == Case::PulledSending || kind == Case::PulledAwaiting) {
         // Sending: a byte of the next line is in; awaiting: the line is in, its answer held.
         const qsizetype in = throughLine(PullLine) + (kind == Case::PulledSending ? 1 : 0);
-        QVERIFY2(far->waitForBytes(in, 60000), qPrintable(m_guest->output(id)));
-        QVERIFY2(m_guest->pullUsb(&why), qPrintable(why));
+        QVERIFY2(far->waitForBytes(in, 60000), qUtf8Printable(m_guest->output(id)));
+        QVERIFY2(m_guest->pullUsb(&why), qUtf8Printable(why));
         far->releaseReply(bench::Lines);
     }
     const int status = m_guest->wait();
@@ -291,10 +291,10 @@ void TestRealDrivers::print()
         break;
     }
     const int exitStatus = driver == QLatin1String("bench") && kind != Case::Printed ? 1 : 0;
-    QVERIFY2(status == exitStatus, qPrintable(output));
+    QVERIFY2(status == exitStatus, qUtf8Printable(output));
     QCOMPARE(said(output, QStringLiteral("outcome")), outcome);
     QCOMPARE(said(output, QStringLiteral("status")), text);
-    QVERIFY2(log.contains(QStringLiteral("Итог: «%1»").arg(text)), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("Итог: «%1»").arg(text)), qUtf8Printable(log));
     // What the technician reads of it, into the test's output.
     QStringList told{QStringLiteral("status bar: ") + said(output, QStringLiteral("status"))};
     for (const QString &line : log.split(u'\n')) {
@@ -311,7 +311,7 @@ void TestRealDrivers::print()
             QRegularExpression(what + QStringLiteral(": (\\d+)")).match(log);
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     };
-    QVERIFY2(log.contains(QStringLiteral("в срок: ")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("в срок: ")), qUtf8Printable(log));
     const int inTime = count(QStringLiteral("в срок"));
     const int unanswered = count(QStringLiteral("без ответа"));
     switch (kind) {
@@ -334,7 +334,7 @@ void TestRealDrivers::print()
     switch (kind) {
     case Case::Printed:
     case Case::Silent:
-        QVERIFY2(far->waitForReceipts(1, 60000), qPrintable(far->errors().join(u'\n')));
+        QVERIFY2(far->waitForReceipts(1, 60000), qUtf8Printable(far->errors().join(u'\n')));
         QCOMPARE(far->bytes(), expected);
         QVERIFY(far->errors().isEmpty());
         break;
@@ -349,7 +349,7 @@ void TestRealDrivers::print()
         QVERIFY(expected.startsWith(got));
         QVERIFY2(log.contains(QStringLiteral("не принят портом")) ||
                      log.contains(QStringLiteral("не прочитан")),
-                 qPrintable(log));
+                 qUtf8Printable(log));
         break;
     }
     case Case::PulledAwaiting:
@@ -358,21 +358,21 @@ void TestRealDrivers::print()
         // The wait for the answer ends with the device's own reason, at once, not at the next
         // byte after the read timeout.
         QVERIFY2(log.contains(QStringLiteral("Ответ на строку %1 не прочитан").arg(PullLine)),
-                 qPrintable(log));
+                 qUtf8Printable(log));
         break;
     }
     if (kind == Case::PulledSending || kind == Case::PulledAwaiting) {
         // The true reason, and never a byte "not taken within 500 ms" that was not held so long.
-        QVERIFY2(log.contains(QStringLiteral("устройство порта отключено")), qPrintable(log));
-        QVERIFY2(!log.contains(QStringLiteral("за 500 мс")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("устройство порта отключено")), qUtf8Printable(log));
+        QVERIFY2(!log.contains(QStringLiteral("за 500 мс")), qUtf8Printable(log));
     }
 
     if (kind == Case::Printed) {
         // The log names the line: the kernel's driver of the port, and the adapter's maker's
         // and product's numbers (QEMU's FT232).
-        QVERIFY2(log.contains(usb ? m_usbDriver : m_serialDriver), qPrintable(log));
+        QVERIFY2(log.contains(usb ? m_usbDriver : m_serialDriver), qUtf8Printable(log));
         if (usb)
-            QVERIFY2(log.contains(QStringLiteral("VID:PID 0403:6001")), qPrintable(log));
+            QVERIFY2(log.contains(QStringLiteral("VID:PID 0403:6001")), qUtf8Printable(log));
     }
 }
 
@@ -390,7 +390,7 @@ void TestRealDrivers::drainBeforeRestore()
     QFETCH(QString, device);
     QString why;
     SimPeer *far = wire(device, {}, &why);
-    QVERIFY2(far, qPrintable(why));
+    QVERIFY2(far, qUtf8Printable(why));
     const QString id = QStringLiteral("strace-") + device;
     QCOMPARE(m_guest->run(id, QStringLiteral("strace -f -qq -o /tmp/out/%1.trace "
                                              "-e trace=openat,write,ioctl,close " ZELTIS_PRINT_BENCH
@@ -435,9 +435,9 @@ void TestRealDrivers::drainBeforeRestore()
     }
     qInfo().noquote() << QStringLiteral("the port's calls from the end mark on:\n") +
                              calls.mid(qMax<qsizetype>(end, 0)).join(u'\n');
-    QVERIFY2(end >= 0 && closed > end, qPrintable(calls.join(u'\n')));
+    QVERIFY2(end >= 0 && closed > end, qUtf8Printable(calls.join(u'\n')));
     QVERIFY2(drain > end && (restore < 0 || drain < restore) && drain < closed,
-             qPrintable(calls.mid(end).join(u'\n')));
+             qUtf8Printable(calls.mid(end).join(u'\n')));
 }
 
 // The FTDI adapter in low-latency mode while the port is open, and as it was after: the
@@ -449,7 +449,7 @@ void TestRealDrivers::latencyTimerDuringPrint()
     silent.noReply = true; // each line keeps the port open for its wait, whatever the pace
     QString why;
     SimPeer *far = wire(QStringLiteral("ttyUSB0"), silent, &why);
-    QVERIFY2(far, qPrintable(why));
+    QVERIFY2(far, qUtf8Printable(why));
     const QString timer = QStringLiteral("/sys/bus/usb-serial/devices/ttyUSB0/latency_timer");
     QCOMPARE(m_guest->run(QStringLiteral("latency-start"),
                           QStringLiteral("echo before=$(cat %1); " ZELTIS_PRINT_BENCH
@@ -500,16 +500,16 @@ void TestRealDrivers::compareAdapters()
     options.baud = qEnvironmentVariableIntValue("ZELTIS_RIG_BENCH_BAUD");
     QString why;
     SimPeer *serial = wire(QStringLiteral("ttyS1"), options, &why);
-    QVERIFY2(serial, qPrintable(why));
+    QVERIFY2(serial, qUtf8Printable(why));
     SimPeer *usb = wire(QStringLiteral("ttyUSB0"), options, &why);
-    QVERIFY2(usb, qPrintable(why));
+    QVERIFY2(usb, qUtf8Printable(why));
     const int status = m_guest->run(
         QStringLiteral("compare"),
         QStringLiteral(ZELTIS_PRINT_BENCH " --device /dev/ttyS1 --device /dev/ttyUSB0 --runs %1")
             .arg(runs));
     const QString output = m_guest->output(QStringLiteral("compare"));
     qInfo().noquote() << output.trimmed();
-    QVERIFY2(status == 0, qPrintable(output));
+    QVERIFY2(status == 0, qUtf8Printable(output));
     QCOMPARE(output.count(QStringLiteral(" outcome=printed ")), 2 * runs);
     const std::vector<QByteArray> lines = bench::onWire(bench::specimenLines());
     for (SimPeer *far : {serial, usb}) {

@@ -101,7 +101,7 @@ Played play(RegisterProtocol &protocol, const QString &script)
             bool ok = false;
             const uint value = token.toUInt(&ok, 16);
             if (!ok || value > 0xFF)
-                qFatal("bad byte in script: %s", qPrintable(token));
+                qFatal("bad byte in script: %s", qUtf8Printable(token));
             step = protocol.feed(std::uint8_t(value));
         }
         played.trace += QLatin1Char(stepChar(step));
@@ -362,13 +362,13 @@ void TestRegisterSim::protocol()
     }
 
     if (mentions.isEmpty()) {
-        QVERIFY2(played.errors.isEmpty(), qPrintable(played.errors.join(QLatin1Char('\n'))));
+        QVERIFY2(played.errors.isEmpty(), qUtf8Printable(played.errors.join(QLatin1Char('\n'))));
     } else {
         QCOMPARE(played.errors.size(), 1);
         for (const QString &mention : mentions)
             QVERIFY2(
                 played.errors.first().contains(mention),
-                qPrintable(
+                qUtf8Printable(
                     QStringLiteral("\"%1\" lacks \"%2\"").arg(played.errors.first(), mention)));
     }
 }
@@ -444,11 +444,11 @@ void TestRegisterSim::firstLineIsTheDevice()
 {
     SimProcess sim;
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
-    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
+    QVERIFY2(QFileInfo::exists(path), qUtf8Printable(path));
     TCommPortDriver port;
     port.setPortName(path);
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
 }
 
 void TestRegisterSim::link_data()
@@ -470,14 +470,14 @@ void TestRegisterSim::link()
 
     SimProcess sim({QStringLiteral("--link"), link});
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
     const QFileInfo info(link);
     QVERIFY(info.isSymLink());
     QCOMPARE(info.symLinkTarget(), path);
 
     // The link is as good a port name as the device itself.
     QCOMPARE(print(link, {QStringLiteral("ЧЕРЕЗ ССЫЛКУ")}), PrintOutcome::Printed);
-    QVERIFY2(sim.waitForOutput(QStringLiteral("│ЧЕРЕЗ ССЫЛКУ      │")), qPrintable(sim.out()));
+    QVERIFY2(sim.waitForOutput(QStringLiteral("│ЧЕРЕЗ ССЫЛКУ      │")), qUtf8Printable(sim.out()));
 
     QVERIFY(sim.stop());
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
@@ -509,18 +509,18 @@ void TestRegisterSim::printsReceiptInFrame()
 {
     SimProcess sim;
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
 
     const QStringList lines = {QStringLiteral("ИТОГО: 123,45"), QStringLiteral("Яя №5 Ёё"),
                                QString(), QStringLiteral("Спасибо за покупку, приходите")};
     QCOMPARE(print(path, lines), PrintOutcome::Printed);
-    QVERIFY2(sim.waitForOutput(QStringLiteral("Чек:")), qPrintable(sim.out()));
+    QVERIFY2(sim.waitForOutput(QStringLiteral("Чек:")), qUtf8Printable(sim.out()));
     // 1 + (1 + 13) + (1 + 8) + 1 + (1 + 18) + 1
     QCOMPARE(sim.outLines(),
              QStringList({path, frameTop(), "│ИТОГО: 123,45     │", "│Яя №5 Ёё          │",
                           "│                  │", "│Спасибо за покупку│", frameBottom(),
                           "Чек: строк 4, байт 45"}));
-    QVERIFY2(sim.err().isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(sim.err().isEmpty(), qUtf8Printable(sim.err()));
 }
 
 void TestRegisterSim::rawHoldsTheBytesSent()
@@ -535,12 +535,12 @@ void TestRegisterSim::rawHoldsTheBytesSent()
 
     SimProcess sim({QStringLiteral("--raw"), rawPath});
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
     QCOMPARE(
         print(path, {QStringLiteral("АБ"), QStringLiteral("z"), QString(), QStringLiteral("Яя")}),
         PrintOutcome::Printed);
     QCOMPARE(print(path, {}), PrintOutcome::Printed);
-    QVERIFY2(sim.waitForOutput(QStringLiteral("строк 0")), qPrintable(sim.out()));
+    QVERIFY2(sim.waitForOutput(QStringLiteral("строк 0")), qUtf8Printable(sim.out()));
 
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QCOMPARE(raw.readAll().toHex(' '), QByteArray("earlier|"
@@ -563,12 +563,12 @@ void TestRegisterSim::count()
     QFETCH(int, count);
     SimProcess sim({QStringLiteral("--count"), QString::number(count)});
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
 
     for (int i = 1; i <= count; ++i) {
-        QVERIFY2(sim.running(), qPrintable(QStringLiteral("ended before receipt %1").arg(i)));
+        QVERIFY2(sim.running(), qUtf8Printable(QStringLiteral("ended before receipt %1").arg(i)));
         QCOMPARE(print(path, {QStringLiteral("ЧЕК %1").arg(i)}), PrintOutcome::Printed);
-        QVERIFY2(sim.waitForOutput(QStringLiteral("│ЧЕК %1 ").arg(i)), qPrintable(sim.out()));
+        QVERIFY2(sim.waitForOutput(QStringLiteral("│ЧЕК %1 ").arg(i)), qUtf8Printable(sim.out()));
     }
     QVERIFY2(sim.waitForExit(), "still running after the last receipt");
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
@@ -597,15 +597,15 @@ void TestRegisterSim::malformedStreamThenGoodReceipt()
 
     SimProcess sim;
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
     {
         TCommPortDriver port;
         port.setPortName(path);
-        QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+        QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
         for (const char c : bytes)
             QVERIFY(port.sendByte(std::uint8_t(c)));
     }
-    QVERIFY2(sim.waitForErrorOutput(mention), qPrintable(sim.err()));
+    QVERIFY2(sim.waitForErrorOutput(mention), qUtf8Printable(sim.err()));
     if (needsQuiet) {
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
             registersim::RegisterSim::StreamGap);
@@ -613,7 +613,7 @@ void TestRegisterSim::malformedStreamThenGoodReceipt()
     }
 
     QCOMPARE(print(path, {QStringLiteral("СНОВА")}), PrintOutcome::Printed);
-    QVERIFY2(sim.waitForOutput(QStringLiteral("Чек:")), qPrintable(sim.out()));
+    QVERIFY2(sim.waitForOutput(QStringLiteral("Чек:")), qUtf8Printable(sim.out()));
     QCOMPARE(sim.outLines(), QStringList({path, frameTop(), "│СНОВА             │", frameBottom(),
                                           "Чек: строк 1, байт 8"}));
     QCOMPARE(sim.err().count(QLatin1Char('\n')), 1);
@@ -640,10 +640,10 @@ void TestRegisterSim::outcome()
 
     SimProcess sim(arguments);
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
     QCOMPARE(print(path, {QStringLiteral("ПРОВЕРКА")}), outcome);
     // Every byte went out in each case, so the register prints the receipt.
-    QVERIFY2(sim.waitForOutput(QStringLiteral("Чек: строк 1, байт 11")), qPrintable(sim.out()));
+    QVERIFY2(sim.waitForOutput(QStringLiteral("Чек: строк 1, байт 11")), qUtf8Printable(sim.out()));
     QVERIFY(sim.out().contains(QStringLiteral("│ПРОВЕРКА          │")));
 }
 
@@ -663,9 +663,9 @@ void TestRegisterSim::hangUp()
 
     SimProcess sim({QStringLiteral("--hang-up-after"), QString::number(after)});
     const QString path = sim.devicePath();
-    QVERIFY2(!path.isEmpty(), qPrintable(sim.err()));
+    QVERIFY2(!path.isEmpty(), qUtf8Printable(sim.err()));
     QCOMPARE(print(path, {QStringLiteral("ПРОВЕРКА")}), PrintOutcome::TransferFailed);
-    QVERIFY2(sim.waitForErrorOutput(QStringLiteral(" %1 ").arg(after)), qPrintable(sim.err()));
+    QVERIFY2(sim.waitForErrorOutput(QStringLiteral(" %1 ").arg(after)), qUtf8Printable(sim.err()));
     QVERIFY(sim.waitForExit());
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QVERIFY(!sim.out().contains(QStringLiteral("Чек:")));
@@ -688,7 +688,7 @@ void TestRegisterSim::helpListsEveryOption()
     QVERIFY(sim.waitForExit());
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
-    QVERIFY2(sim.out().contains(option), qPrintable(sim.out()));
+    QVERIFY2(sim.out().contains(option), qUtf8Printable(sim.out()));
 }
 
 void TestRegisterSim::badOptionValue_data()
@@ -718,7 +718,7 @@ void TestRegisterSim::badOptionValue()
     QVERIFY2(sim.waitForExit(), "started serving instead");
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QVERIFY(sim.exitCode() != 0);
-    QVERIFY2(sim.out().isEmpty(), qPrintable(sim.out()));
+    QVERIFY2(sim.out().isEmpty(), qUtf8Printable(sim.out()));
     QVERIFY(!sim.err().isEmpty());
 }
 

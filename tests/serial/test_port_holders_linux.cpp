@@ -183,7 +183,7 @@ void TestPortHolders::heldPortIsRefused()
     QVERIFY(!port.open());
     const OpenFailure &failure = port.lastOpenFailure();
     QCOMPARE(failure.kind, OpenFailure::Busy);
-    QVERIFY2(names(failure.holders, other->pid(), name), qPrintable(describe(failure.holders)));
+    QVERIFY2(names(failure.holders, other->pid(), name), qUtf8Printable(describe(failure.holders)));
     QVERIFY(!failure.holders.isEmpty());
     QCOMPARE(failure.holders.constFirst().pid, other->pid());
     QVERIFY(!port.sendByte(0x41));
@@ -191,14 +191,14 @@ void TestPortHolders::heldPortIsRefused()
     QVERIFY2(hint.startsWith(QStringLiteral("Порт занят другой программой: %1 (процесс %2). "
                                             "Закройте её")
                                  .arg(name, QString::number(other->pid()))),
-             qPrintable(hint));
+             qUtf8Printable(hint));
     QVERIFY2(advice.isEmpty() ? !hint.contains(QLatin1String("sudo")) : hint.contains(advice),
-             qPrintable(hint));
+             qUtf8Printable(hint));
     QVERIFY2(hint.contains(QStringLiteral("Система сообщает: Устройство или ресурс занято.")),
-             qPrintable(hint));
+             qUtf8Printable(hint));
 
     other.reset();
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
     QVERIFY(port.lastOpenFailure().holders.isEmpty());
     QVERIFY(port.sendByte(0x41));
     QVERIFY(sim.waitForBytes(1));
@@ -245,12 +245,12 @@ void TestPortHolders::asUserInDialout()
     LineProgram us(QStringLiteral(HOLDER_PROBE), {QStringLiteral("open"), sim.devicePath()},
                    OtherUser);
     const std::optional<Seen> seen = parseSeen(us.said());
-    QVERIFY2(seen, qPrintable(us.said() + us.errors()));
+    QVERIFY2(seen, qUtf8Printable(us.said() + us.errors()));
     QCOMPARE(seen->kind, kind);
     QCOMPARE(names(seen->holders, other->pid(), QStringLiteral("python3")), named);
     if (kind == OpenFailure::Busy && named) {
         QVERIFY2(seen->hint.contains(QStringLiteral("python3 (процесс %1)").arg(other->pid())),
-                 qPrintable(seen->hint));
+                 qUtf8Printable(seen->hint));
     }
     if (kind == OpenFailure::Busy && !named) {
         QVERIFY(seen->holders.isEmpty()); // nobody else named in its place
@@ -260,8 +260,8 @@ void TestPortHolders::asUserInDialout()
               QStringLiteral("Какая это программа, узнать не удалось: открытые файлы процессов "
                              "других пользователей видны только администратору."),
               QStringLiteral("sudo fuser -v ") + sim.devicePath()})
-            QVERIFY2(seen->hint.contains(says), qPrintable(seen->hint));
-        QVERIFY2(!seen->hint.contains(QLatin1String("процесс ")), qPrintable(seen->hint));
+            QVERIFY2(seen->hint.contains(says), qUtf8Printable(seen->hint));
+        QVERIFY2(!seen->hint.contains(QLatin1String("процесс ")), qUtf8Printable(seen->hint));
     }
 }
 
@@ -295,7 +295,7 @@ void TestPortHolders::hiddenProcesses()
     QFETCH(bool, hidden);
     QFETCH(QString, says);
     if (const QString why = noHiddenProc(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        QSKIP(qUtf8Printable(why));
     SimPeer sim;
     likeASerialPort(sim.devicePath());
     const auto other = holder(QStringLiteral("excl"), QStringLiteral("python3"), sim.devicePath());
@@ -304,15 +304,15 @@ void TestPortHolders::hiddenProcesses()
     const auto us = probeUnderProc({QStringLiteral("open"), sim.devicePath()}, options);
     if (us->said().startsWith(QLatin1String("no private mount namespace")) ||
         us->said().startsWith(QLatin1String("cannot mount a proc")))
-        QSKIP(qPrintable(us->said()));
+        QSKIP(qUtf8Printable(us->said()));
     const std::optional<Seen> seen = parseSeen(us->said());
-    QVERIFY2(seen, qPrintable(us->said() + us->errors()));
+    QVERIFY2(seen, qUtf8Printable(us->said() + us->errors()));
     QCOMPARE(seen->kind, OpenFailure::Busy);
     QVERIFY(seen->holders.isEmpty());
     QCOMPARE(seen->hidden, hidden);
     for (const QString &text : {QStringLiteral("Порт занят другой программой. Закройте её"), says,
                                 QStringLiteral("sudo fuser -v ") + sim.devicePath()})
-        QVERIFY2(seen->hint.contains(text), qPrintable(seen->hint));
+        QVERIFY2(seen->hint.contains(text), qUtf8Printable(seen->hint));
 }
 
 void TestPortHolders::printWithProcessesUnseen_data()
@@ -333,19 +333,19 @@ void TestPortHolders::printWithProcessesUnseen()
     QFETCH(QString, options);
     QFETCH(QString, says);
     if (const QString why = noHiddenProc(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+        QSKIP(qUtf8Printable(why));
     SimPeer sim;
     likeASerialPort(sim.devicePath());
     const auto us = probeUnderProc({QStringLiteral("print"), sim.devicePath()}, options);
     if (us->said().startsWith(QLatin1String("no private mount namespace")) ||
         us->said().startsWith(QLatin1String("cannot mount a proc")))
-        QSKIP(qPrintable(us->said()));
+        QSKIP(qUtf8Printable(us->said()));
     const QJsonObject said = QJsonDocument::fromJson(us->said().toUtf8()).object();
-    QVERIFY2(said.contains(QLatin1String("outcome")), qPrintable(us->said() + us->errors()));
+    QVERIFY2(said.contains(QLatin1String("outcome")), qUtf8Printable(us->said() + us->errors()));
     QCOMPARE(said.value(QLatin1String("outcome")).toInt(), int(printing::PrintOutcome::Printed));
     QVERIFY(sim.waitForReceipts(1));
     const QString log = said.value(QLatin1String("log")).toString();
-    QVERIFY2(log.contains(says), qPrintable(log));
+    QVERIFY2(log.contains(says), qUtf8Printable(log));
 }
 
 void TestPortHolders::severalHoldersAreNamed()
@@ -367,7 +367,7 @@ void TestPortHolders::severalHoldersAreNamed()
                                 QStringLiteral("ModemManager (процесс %1)").arg(second->pid()),
                                 QStringLiteral("Закройте их и нажмите «Печать» снова."),
                                 QStringLiteral("sudo systemctl disable --now ModemManager")})
-        QVERIFY2(hint.contains(says), qPrintable(hint));
+        QVERIFY2(hint.contains(says), qUtf8Printable(hint));
 }
 
 // While the port is ours, a program that asks for it with flock, as pyserial's exclusive=True
@@ -378,12 +378,12 @@ void TestPortHolders::othersSeeOurClaim()
     SimPeer sim;
     TCommPortDriver port;
     port.setPortName(sim.devicePath());
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
     {
         const auto other =
             holder(QStringLiteral("flock"), QStringLiteral("python3"), sim.devicePath());
         const QLatin1String refusal(::geteuid() == 0 ? "refused: flock" : "refused: open");
-        QVERIFY2(other->said().startsWith(refusal), qPrintable(other->said()));
+        QVERIFY2(other->said().startsWith(refusal), qUtf8Printable(other->said()));
     }
     port.close();
     const auto other = holder(QStringLiteral("flock"), QStringLiteral("python3"), sim.devicePath());
@@ -397,10 +397,10 @@ void TestPortHolders::farEndIsNoHolder()
 {
     LineProgram sim(QStringLiteral(REGISTER_SIM), {QStringLiteral("--count"), QStringLiteral("1")});
     const QString device = sim.said();
-    QVERIFY2(device.startsWith(QLatin1String("/dev/pts/")), qPrintable(device));
+    QVERIFY2(device.startsWith(QLatin1String("/dev/pts/")), qUtf8Printable(device));
     TCommPortDriver port;
     port.setPortName(device);
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
     port.close();
 
     const auto other = holder(QStringLiteral("none"), QStringLiteral("python3"), device);
@@ -505,7 +505,7 @@ void TestPortHolders::kernelConsoleIsRefused()
     if (child.said().startsWith(QLatin1String("no private mount namespace")))
         QSKIP("this machine gives no private mount namespace");
     const std::optional<Seen> seen = parseSeen(child.said());
-    QVERIFY2(seen, qPrintable(child.said() + child.errors()));
+    QVERIFY2(seen, qUtf8Printable(child.said() + child.errors()));
     QCOMPARE(seen->kind, kind);
 }
 

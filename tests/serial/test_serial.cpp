@@ -53,7 +53,7 @@ void TestSerial::openAppliesLineSettings()
     SimPeer sim;
     TCommPortDriver port;
     port.setPortName(sim.devicePath());
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
     QVERIFY(port.isOpen());
     QVERIFY(port.lastOpenError().isEmpty());
     QVERIFY(port.open()); // already open: nothing happens
@@ -108,7 +108,7 @@ void TestSerial::openIsExclusiveInProcess()
     QVERIFY(!second.open());
     QCOMPARE(second.lastOpenFailure().kind, OpenFailure::Busy);
     first.close();
-    QVERIFY2(second.open(), qPrintable(second.lastOpenError()));
+    QVERIFY2(second.open(), qUtf8Printable(second.lastOpenError()));
 }
 
 void TestSerial::openFailsWhileAnotherProgramHoldsIt()
@@ -130,7 +130,7 @@ void TestSerial::openFailsWhileAnotherProgramHoldsIt()
     QVERIFY(!port.lastOpenError().isEmpty());
 
     QVERIFY(holder.quit());
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
 }
 
 void TestSerial::setPortNameWaitsForClose()
@@ -231,7 +231,7 @@ void TestSerial::systemListsMappedPort()
     QStringList names;
     for (const serial::SystemPort &port : serial::systemPorts())
         names << port.name;
-    QVERIFY2(names.contains(mapped), qPrintable(names.join(QLatin1Char(' '))));
+    QVERIFY2(names.contains(mapped), qUtf8Printable(names.join(QLatin1Char(' '))));
 }
 
 void TestSerial::portName_data()

@@ -42,7 +42,7 @@ void TestSerialLinux::openFailsWithoutPermission()
     QVERIFY(!opened);
     QCOMPARE(port.lastOpenFailure().kind, OpenFailure::AccessDenied);
     QVERIFY(!port.lastOpenFailure().reason.isEmpty());
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
 }
 
 void TestSerialLinux::oneLockForEveryNameOfADevice_data()
@@ -91,7 +91,7 @@ void TestSerialLinux::oneLockForEveryNameOfADevice()
     QCOMPARE(port.lastOpenFailure().holders.constFirst().pid, holder.pid());
 
     QVERIFY(holder.quit());
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
 }
 
 void TestSerialLinux::refusesTheControllingTerminal_data()
@@ -143,7 +143,7 @@ void TestSerialLinux::refusesTheControllingTerminal()
             }
         });
     });
-    QVERIFY2(program.said().startsWith(said), qPrintable(program.said()));
+    QVERIFY2(program.said().startsWith(said), qUtf8Printable(program.said()));
 }
 
 QTEST_GUILESS_MAIN(TestSerialLinux)

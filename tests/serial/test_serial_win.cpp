@@ -22,10 +22,10 @@ private slots:
 void TestSerialWin::comNameInAnyCase()
 {
     SimPeer sim;
-    QVERIFY2(sim.devicePath().mid(3).toInt() >= 10, qPrintable(sim.devicePath()));
+    QVERIFY2(sim.devicePath().mid(3).toInt() >= 10, qUtf8Printable(sim.devicePath()));
     TCommPortDriver port;
     port.setPortName(sim.devicePath().toLower());
-    QVERIFY2(port.open(), qPrintable(port.lastOpenError()));
+    QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));
     QVERIFY(port.sendByte(0) && port.sendByte(0xFF));
     QVERIFY(sim.waitForReceipts(1));
     QCOMPARE(sim.bytes(), QByteArray::fromHex("00FF"));

@@ -162,13 +162,13 @@ void TestSpecimen::whatIsSavedLoads()
 
     const specimen::WriteResult written = specimen::writeFile(file, bytes, maxSize);
     if (maxSize == specimen::NoSizeLimit) {
-        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY2(written.ok, qUtf8Printable(written.error));
         QVERIFY(readAll(file) == bytes);
         return;
     }
     const specimen::ReadResult read = specimen::readFile(file);
     if (size <= specimen::MaxFileSize) {
-        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY2(written.ok, qUtf8Printable(written.error));
         QVERIFY(read.ok);
         QVERIFY(read.bytes == bytes);
         return;

@@ -165,7 +165,7 @@ void TestSpecimenLinux::failedSaveKeepsOldFile()
         QSKIP("needs root, to mount a tmpfs and to save as another user");
     const Saver saver = saverFor(folderTakesNoNewFile ? User : -1);
     if (!saver.skip.isEmpty())
-        QSKIP(qPrintable(saver.skip));
+        QSKIP(qUtf8Printable(saver.skip));
     QVERIFY(!saver.helper.isEmpty());
     const std::optional<uid_t> user = saver.user;
 
@@ -174,7 +174,7 @@ void TestSpecimenLinux::failedSaveKeepsOldFile()
     if (fullDisk) {
         tmpfs.emplace(disk, 64);
         if (!tmpfs->mounted())
-            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
+            QSKIP(qUtf8Printable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
     }
     const QString folder = disk + QStringLiteral("/specimens");
     QVERIFY(QDir().mkpath(folder));
@@ -200,10 +200,10 @@ void TestSpecimenLinux::failedSaveKeepsOldFile()
     for (const QString &name : names)
         QCOMPARE(readAll(folder + QLatin1Char('/') + name), expected);
     if (!error) {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+        QVERIFY2(run.exitCode == 0, qUtf8Printable(run.output + run.errors));
         return;
     }
-    QVERIFY2(run.exitCode == 1, qPrintable(run.output + run.errors));
+    QVERIFY2(run.exitCode == 1, qUtf8Printable(run.output + run.errors));
     QCOMPARE(run.error, error);
     QCOMPARE(run.output, systemReason(error));
     QCOMPARE(statOf(target).st_ino, inode);
@@ -242,7 +242,7 @@ void TestSpecimenLinux::saveKeepsFile()
         QSKIP("needs root, to give files to other users and to save as one");
     const Saver as = saverFor(saver);
     if (!as.skip.isEmpty())
-        QSKIP(qPrintable(as.skip));
+        QSKIP(qUtf8Printable(as.skip));
     QVERIFY(!as.helper.isEmpty());
 
     const QString folder = path(QStringLiteral("specimens"));
@@ -262,7 +262,7 @@ void TestSpecimenLinux::saveKeepsFile()
     const QStringList before = entries(folder);
 
     const SaverRun run = runSaver(as.helper, target, -1, 3000, as.user);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(run.exitCode == 0, qUtf8Printable(run.output + run.errors));
     const QByteArray saved = shapes::alphabet(3000);
     QCOMPARE(readAll(file), saved);
     const struct stat st = statOf(file);
@@ -293,7 +293,7 @@ void TestSpecimenLinux::saveKeepsAttributes_data()
     const QString named = QStringLiteral("u:%1:rw").arg(OtherUser);
     for (const char *disk : {"tmpfs", "ext4"}) {
         const auto row = [&](const char *name) -> QTestData & {
-            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(disk, name)))
+            return QTest::newRow(qUtf8Printable(QStringLiteral("%1: %2").arg(disk, name)))
                    << QString::fromLatin1(disk);
         };
         // Replaced without the ACL, the group had the mask's write right and the user none.
@@ -336,7 +336,7 @@ void TestSpecimenLinux::saveKeepsAttributes()
         QSKIP("needs root, to mount a file system of the test's own and to save as another user");
     const Saver as = saverFor(saver);
     if (!as.skip.isEmpty())
-        QSKIP(qPrintable(as.skip));
+        QSKIP(qUtf8Printable(as.skip));
     QVERIFY(!as.helper.isEmpty());
 
     const QString mountPoint = path(QStringLiteral("disk"));
@@ -346,7 +346,7 @@ void TestSpecimenLinux::saveKeepsAttributes()
                              ? static_cast<const Mount &>(tmpfs.emplace(mountPoint, 1024))
                              : ext4.emplace(path(QStringLiteral("ext4.img")), mountPoint, 4096);
     if (!mount.mounted())
-        QSKIP(qPrintable(QStringLiteral("cannot mount %1: %2").arg(disk, mount.error())));
+        QSKIP(qUtf8Printable(QStringLiteral("cannot mount %1: %2").arg(disk, mount.error())));
     const QString folder = mountPoint + QStringLiteral("/specimens");
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(setOwner(folder, uid_t(std::max(saver, 0)), gid_t(std::max(saver, 0)), 0755));
@@ -363,11 +363,12 @@ void TestSpecimenLinux::saveKeepsAttributes()
         (!folderDefaultAcl.isEmpty() &&
          !runTool(QStringLiteral("setfacl"),
                   {QStringLiteral("-d"), QStringLiteral("-m"), folderDefaultAcl, folder}, &why)))
-        QSKIP(qPrintable(QStringLiteral("no ACL on %1 here: %2").arg(disk, why)));
+        QSKIP(qUtf8Printable(QStringLiteral("no ACL on %1 here: %2").arg(disk, why)));
     for (const QString &attribute : attributes) {
         if (!tool("setfattr", {QStringLiteral("-n"), attribute.section('=', 0, 0),
                                QStringLiteral("-v"), attribute.section('=', 1)}))
-            QSKIP(qPrintable(QStringLiteral("no such attribute on %1 here: %2").arg(disk, why)));
+            QSKIP(
+                qUtf8Printable(QStringLiteral("no such attribute on %1 here: %2").arg(disk, why)));
     }
     const auto shown = [&] {
         const std::optional<QString> acl =
@@ -381,7 +382,7 @@ void TestSpecimenLinux::saveKeepsAttributes()
     const struct stat old = statOf(file);
 
     const SaverRun run = runSaver(as.helper, file, -1, 3000, as.user);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY2(run.exitCode == 0, qUtf8Printable(run.output + run.errors));
     QCOMPARE(readAll(file), shapes::alphabet(3000));
     QCOMPARE(shown(), before);
     const struct stat now = statOf(file);
@@ -408,7 +409,7 @@ void TestSpecimenLinux::readOnlyFile()
         QSKIP("needs root, to save as another user");
     const Saver as = saverFor(saver);
     if (!as.skip.isEmpty())
-        QSKIP(qPrintable(as.skip));
+        QSKIP(qUtf8Printable(as.skip));
     QVERIFY(!as.helper.isEmpty());
     const QString folder = path(QStringLiteral("specimens"));
     QVERIFY(QDir().mkdir(folder));
@@ -428,7 +429,7 @@ void TestSpecimenLinux::readOnlyFile()
         QCOMPARE(run.error, EACCES);
         QCOMPARE(readAll(file), oldFile);
     } else {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+        QVERIFY2(run.exitCode == 0, qUtf8Printable(run.output + run.errors));
         QCOMPARE(readAll(file), shapes::alphabet(3000));
     }
 }

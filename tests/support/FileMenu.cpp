@@ -213,9 +213,9 @@ void expectFileError(const Window &window, const QString &file, const QStringLis
     QCOMPARE(window.dialogs.names(),
              (QStringList{window.fileDialogName, QStringLiteral("FileErrorDialog")}));
     const QString message = window.dialogs.last().text;
-    QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qUtf8Printable(message));
     for (const QString &word : words)
-        QVERIFY2(message.contains(word), qPrintable(message));
+        QVERIFY2(message.contains(word), qUtf8Printable(message));
     QCOMPARE(window.textChanges, 0);
     QCOMPARE(window.memo->specimenText(), window.textBefore);
     QCOMPARE(window.status->text(), window.statusBefore);

@@ -37,7 +37,7 @@ SimPeer::SimPeer(registersim::Options options) : m_far(std::make_unique<FarEnd>(
     registersim::RegisterSim &sim = m_far->sim;
     QString error;
     if (!sim.open(&error))
-        qFatal("cannot open a pseudo-terminal: %s", qPrintable(error));
+        qFatal("cannot open a pseudo-terminal: %s", qUtf8Printable(error));
     m_devicePath = sim.devicePath();
     sim.onBytes = [this](const QByteArray &chunk) {
         received(chunk);
@@ -90,6 +90,6 @@ registersim::LineSettings SimPeer::lineSettings() const
     registersim::LineSettings settings;
     QString error;
     if (!registersim::readLineSettings(m_devicePath, settings, &error))
-        qWarning("cannot read the line settings: %s", qPrintable(error));
+        qWarning("cannot read the line settings: %s", qUtf8Printable(error));
     return settings;
 }

@@ -240,7 +240,7 @@ void TestFileMenu::nativePaths()
     if (name.contains(QLatin1Char('/')))
         QVERIFY(QDir(m_dir->path()).mkdir(name.section(QLatin1Char('/'), 0, 0)));
     const QString native = QDir::toNativeSeparators(QFileInfo(path(name)).absoluteFilePath());
-    QVERIFY2(thisSystem::typedAsUsersDo(native), qPrintable(native));
+    QVERIFY2(thisSystem::typedAsUsersDo(native), qUtf8Printable(native));
     Window window;
     window.edit(QStringLiteral("ИТОГ\n"));
     window.save(native);
@@ -517,11 +517,11 @@ void TestFileMenu::pickedFileIsTheOneUsed()
                                        ? QStringLiteral("Файл не загружен: в списке выбран ")
                                        : QStringLiteral("Файл не сохранен: в списке выбран ")) +
                                   shown + QStringLiteral(", а окно выбора назвало другой файл, ")),
-             qPrintable(said.text));
+             qUtf8Printable(said.text));
     QVERIFY2(said.text.contains(command == FileCommand::Load
                                     ? QStringLiteral("Ничего не прочитано.")
                                     : QStringLiteral("Ничего не записано.")),
-             qPrintable(said.text));
+             qUtf8Printable(said.text));
     QCOMPARE(readAll(picked), pickedBytes);
     QCOMPARE(window.textChanges, 0);
     QCOMPARE(window.memo->specimenText(), QStringLiteral("ЧЕК"));
@@ -603,8 +603,8 @@ void TestFileMenu::ownDialogInRussian()
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     for (auto entry = details.cbegin(); entry != details.cend(); ++entry)
         QVERIFY2(!entry.value().join('|').remove(QStringLiteral("chek")).contains(latin),
-                 qPrintable(entry.key() + QStringLiteral(": ") + entry.value().join('|')));
-    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cut.join(", ")));
+                 qUtf8Printable(entry.key() + QStringLiteral(": ") + entry.value().join('|')));
+    QVERIFY2(cut.isEmpty(), qUtf8Printable(QStringLiteral("cut: ") + cut.join(", ")));
     QVERIFY(allColumnsShown);
 }
 
@@ -700,9 +700,9 @@ void TestFileMenu::everyByteSurvivesLoadAndSave()
     window.save(copy);
     QCOMPARE(window.dialogs.names().last(), QStringLiteral("SavedMessage"));
     const QByteArray saved = readAll(copy);
-    QVERIFY2(saved == file, qPrintable(QStringLiteral("\nloaded %1\nsaved  %2")
-                                           .arg(QString::fromLatin1(file.toHex(' ')),
-                                                QString::fromLatin1(saved.toHex(' ')))));
+    QVERIFY2(saved == file, qUtf8Printable(QStringLiteral("\nloaded %1\nsaved  %2")
+                                               .arg(QString::fromLatin1(file.toHex(' ')),
+                                                    QString::fromLatin1(saved.toHex(' ')))));
 }
 
 void TestFileMenu::loadFails_data()
@@ -774,7 +774,7 @@ void TestFileMenu::utf8FileAsked()
     QCOMPARE(question.icon, QMessageBox::Question);
     QVERIFY2(question.text.contains(QDir::toNativeSeparators(source)) &&
                  question.text.contains(QLatin1String("UTF-8")),
-             qPrintable(question.text));
+             qUtf8Printable(question.text));
     QCOMPARE(buttons, QStringLiteral("Перевести в Windows-1251|Оставить как есть|"));
     QCOMPARE(window.memo->specimenText(), text);
     QCOMPARE(window.status->text(), LoadedText);

@@ -53,7 +53,7 @@ void TestFileMenuLinux::saveOnFullDisk()
     const QString disk = path(QStringLiteral("disk"));
     const Tmpfs tmpfs(disk, 64);
     if (!tmpfs.mounted())
-        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs.error()));
+        QSKIP(qUtf8Printable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs.error()));
     const QString target = disk + QStringLiteral("/old.chek");
     const QString second = disk + QStringLiteral("/second.chek");
     const QByteArray oldFile = shapes::oldSpecimen(100);
@@ -115,13 +115,13 @@ void TestFileMenuLinux::reasonsInRussian()
         const QString disk = path(QStringLiteral("disk"));
         tmpfs.emplace(disk, 64);
         if (!tmpfs->mounted())
-            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
+            QSKIP(qUtf8Printable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
         target = disk + QStringLiteral("/receipt.chek");
         QVERIFY(writeAll(target, "old"));
         if (setting.endsWith(QLatin1String("new file")))
             target = disk + QStringLiteral("/new.chek");
         const QString why = tmpfs->makeReadOnly();
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY2(why.isEmpty(), qUtf8Printable(why));
     } else if (setting == QLatin1String("long")) {
         target = path(QString(300, QLatin1Char('x')) + QStringLiteral("/receipt.chek"));
     } else if (setting == QLatin1String("loop")) {
@@ -147,7 +147,7 @@ void TestFileMenuLinux::reasonsInRussian()
     EXPECT_FILE_ERROR(window, target, {reason});
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     const QString message = window.dialogs.last().text.remove(target);
-    QVERIFY2(!message.contains(latin), qPrintable(message));
+    QVERIFY2(!message.contains(latin), qUtf8Printable(message));
     QCOMPARE(entries(m_dir->path()), before);
     if (asNobody && QFile::exists(target))
         QCOMPARE(readAll(target), QByteArray("old"));
@@ -191,7 +191,7 @@ void TestFileMenuLinux::longNameSaysWhy()
     const QString message = window.dialogs.last().text;
     QVERIFY2(message.contains(QStringLiteral("255 байт")) &&
                  message.contains(QStringLiteral("256 байт")),
-             qPrintable(message));
+             qUtf8Printable(message));
     QCOMPARE(entries(m_dir->path()), before);
     QCOMPARE(window.textChanges, 0);
     QCOMPARE(window.status->text(), window.statusBefore);
@@ -217,7 +217,7 @@ void TestFileMenuLinux::saveRefusesSpecialFile()
     const QString special = path(QStringLiteral("special"));
     const QString why = makeSpecial(Special(kind), special);
     if (!why.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("cannot make the file: ") + why));
+        QSKIP(qUtf8Printable(QStringLiteral("cannot make the file: ") + why));
     QString target = special;
     if (throughLink) {
         target = path(QStringLiteral("link.chek"));
@@ -270,7 +270,7 @@ void TestFileMenuLinux::loadRefusesSpecialFile()
                                                             : Special::Device,
                           source);
     if (!why.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("cannot make the file: ") + why));
+        QSKIP(qUtf8Printable(QStringLiteral("cannot make the file: ") + why));
     const mode_t type = typeOf(source);
 
     Window window;

@@ -215,9 +215,9 @@ void TestLogWindow::showsWhatTheRegisterReceived()
     QCOMPARE(prints->count(), 1);
     QCOMPARE(prints->currentRow(), 0);
     const QString summary = prints->item(0)->text();
-    QVERIFY2(summary.contains(QStringLiteral("порт ") + sim.devicePath()), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("порт ") + sim.devicePath()), qUtf8Printable(summary));
     QVERIFY2(summary.contains(QStringLiteral("«") + m_form->statusPanel(1) + QStringLiteral("»")),
-             qPrintable(summary));
+             qUtf8Printable(summary));
 
     const QStringList records = lineRecords(sim.bytes());
     const QStringList lines = part<TMemo>("Memo1")->specimenLines();
@@ -228,12 +228,12 @@ void TestLogWindow::showsWhatTheRegisterReceived()
         QCOMPARE(cell(i + 1, 1), QStringLiteral("«%1»").arg(lines[i].left(18)));
         QCOMPARE(cell(i + 1, 2), records[i]);
         QCOMPARE(cell(i + 1, 3), answers ? QStringLiteral("06") : QStringLiteral("нет"));
-        QVERIFY2(cell(i + 1, 4).endsWith(QStringLiteral(" мс")), qPrintable(cell(i + 1, 4)));
+        QVERIFY2(cell(i + 1, 4).endsWith(QStringLiteral(" мс")), qUtf8Printable(cell(i + 1, 4)));
     }
     QCOMPARE(cell(records.size() + 1, 2), QStringLiteral("FF"));
     const QString details = part<QPlainTextEdit>("LogDetails")->toPlainText();
     QCOMPARE(hexRowBytes(details).toHex(' '), sim.bytes().toHex(' '));
-    QVERIFY2(details.contains(QStringLiteral("19200 бит/с")), qPrintable(details));
+    QVERIFY2(details.contains(QStringLiteral("19200 бит/с")), qUtf8Printable(details));
 }
 
 void TestLogWindow::newestFirst()
@@ -271,8 +271,8 @@ void TestLogWindow::failedOpenAsTheTooltipSays()
     openLog();
     QCOMPARE(part<QTableView>("LogLines")->model()->rowCount(), 0);
     const QString details = part<QPlainTextEdit>("LogDetails")->toPlainText();
-    QVERIFY2(details.contains(tooltip), qPrintable(details + "\n/\n" + tooltip));
-    QVERIFY2(details.contains(QStringLiteral("«%1»").arg(port)), qPrintable(details));
+    QVERIFY2(details.contains(tooltip), qUtf8Printable(details + "\n/\n" + tooltip));
+    QVERIFY2(details.contains(QStringLiteral("«%1»").arg(port)), qUtf8Printable(details));
 }
 
 void TestLogWindow::copiesToTheClipboard()
@@ -308,7 +308,7 @@ void TestLogWindow::savesUtf8Text()
     QCOMPARE(seen.nameFilters, QStringList{"Текстовый файл (*.txt)"});
     QVERIFY2(seen.nameField.startsWith(QStringLiteral("журнал-обмена-")) &&
                  seen.nameField.endsWith(QStringLiteral(".txt")),
-             qPrintable(seen.nameField));
+             qUtf8Printable(seen.nameField));
     const QByteArray saved = readAll(file);
     QCOMPARE(saved, m_form->transferLog().fileBytes());
     QVERIFY(saved.startsWith("\xEF\xBB\xBF"));
@@ -335,7 +335,7 @@ void TestLogWindow::savesAFullLog()
     QVERIFY(sim.waitForReceipts(printing::TransferLog::MaxPrints));
     QCOMPARE(m_form->transferLog().size(), printing::TransferLog::MaxPrints);
     const QByteArray expected = m_form->transferLog().fileBytes();
-    QVERIFY2(expected.size() > 900 * 1024, qPrintable(QString::number(expected.size())));
+    QVERIFY2(expected.size() > 900 * 1024, qUtf8Printable(QString::number(expected.size())));
     openLog();
     const QString file = dir.filePath(QStringLiteral("full.txt"));
     DialogLog dialogs;
@@ -378,7 +378,7 @@ void TestLogWindow::failedSaveKeepsOldFile()
     const QByteArray old = "=== the log saved before\r\n";
     const UnsavableFile target(dir.path(), old);
     if (!target.missing().isEmpty())
-        QSKIP(qPrintable(target.missing()));
+        QSKIP(qUtf8Printable(target.missing()));
     SimPeer sim;
     print(sim.devicePath());
     QVERIFY(sim.waitForReceipts(1));
@@ -392,7 +392,7 @@ void TestLogWindow::failedSaveKeepsOldFile()
     QCOMPARE(error.icon, QMessageBox::Critical);
     QVERIFY2(error.text.contains(QDir::toNativeSeparators(target.path())) &&
                  error.text.contains(target.reason()),
-             qPrintable(error.text));
+             qUtf8Printable(error.text));
     QCOMPARE(readAll(target.path()), old);
     QCOMPARE(part<QLabel>("LogNote")->text(), QString());
 }
@@ -402,7 +402,7 @@ void TestLogWindow::fitsTheScreen()
 {
     QWidget *log = openLog();
     const QString hidden = outOfSight(log);
-    QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+    QVERIFY2(hidden.isEmpty(), qUtf8Printable(hidden));
 }
 
 // Every column as wide as its heading and its widest text: a line of 18 capitals, its 19 bytes,
@@ -427,10 +427,10 @@ void TestLogWindow::columnsFitTheirTexts()
             std::max(drawnTextSize(header, header->font(), heading).width() + headerMargin,
                      drawnTextSize(view, cell).width() + cellMargin);
         QVERIFY2(header->sectionSize(column) >= needed,
-                 qPrintable(QStringLiteral("«%1» / «%2»: %3 px of %4")
-                                .arg(heading, cell)
-                                .arg(header->sectionSize(column))
-                                .arg(needed)));
+                 qUtf8Printable(QStringLiteral("«%1» / «%2»: %3 px of %4")
+                                    .arg(heading, cell)
+                                    .arg(header->sectionSize(column))
+                                    .arg(needed)));
         QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), heading);
     }
     // Where a narrow screen cuts them, the rows and the prints' lines show whole in tooltips.
@@ -461,7 +461,7 @@ void TestLogWindow::longSavePathKeepsTheButtons()
     QCoreApplication::processEvents();
     QCOMPARE(log->size(), before);
     const QString hidden = outOfSight(log);
-    QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+    QVERIFY2(hidden.isEmpty(), qUtf8Printable(hidden));
     QVERIFY(!misfit(note, note->text()).isEmpty()); // the path is longer than the window
     const QPoint at = note->rect().center();
     QHelpEvent rest(QEvent::ToolTip, at, note->mapToGlobal(at));
@@ -522,7 +522,7 @@ void TestLogWindow::screenshot()
                   .arg(QGuiApplication::platformName(),
                        percent == 100 ? QString() : QStringLiteral("-%1").arg(percent));
     QVERIFY(log->grab().save(file));
-    qInfo("screenshot: %s", qPrintable(file));
+    qInfo("screenshot: %s", qUtf8Printable(file));
 }
 
 ZELTIS_GUI_TEST_MAIN(TestLogWindow)

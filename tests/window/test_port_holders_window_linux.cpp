@@ -67,7 +67,7 @@ void TestPortHoldersWindow::printRefusedWhileHeld()
     QCOMPARE(form.statusPanel(1), QStringLiteral("Ошибка подключения СОМ порта."));
     const QString hint = findPart<QLabel>(&form, "StatusBar1Panel1")->toolTip();
     for (const QString &text : std::as_const(says))
-        QVERIFY2(hint.contains(text), qPrintable(hint));
+        QVERIFY2(hint.contains(text), qUtf8Printable(hint));
     QTest::qWait(100); // whatever was sent would have arrived
     QCOMPARE(sim.bytes(), QByteArray());
 }

@@ -129,7 +129,7 @@ void TestPrintEscape::escapeEndsTheWaiting()
     QCOMPARE(m_form->statusPanel(1), QStringLiteral("Чек направлен на печать, ответа не ждали."));
     const printing::PrintRecord &print = m_form->transferLog().print(0);
     QVERIFY2(print.waitingEndedAt >= 1 && print.waitingEndedAt <= 3,
-             qPrintable(QString::number(print.waitingEndedAt)));
+             qUtf8Printable(QString::number(print.waitingEndedAt)));
     QCOMPARE(print.outcome, printing::PrintOutcome::PrintedWithoutWaiting);
     QTest::qWait(100);
     QCOMPARE(sim.receipts().size(), size_t(1)); // the click meanwhile printed nothing

@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "FormParts.h"
 #include "GuiTestMain.h"
+#include "ManualFile.h"
 #include "Messages.h"
 #include "Modal.h"
 #include "OtherPrograms.h"
@@ -24,16 +25,22 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +58,19 @@ QString shownToolTip(QWidget *widget)
     QApplication::sendEvent(widget, &rest);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
+
+// What the system is asked to open, caught by the handler that QDesktopServices calls for a
+// scheme instead of the system's own.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 } // namespace
 
@@ -88,6 +108,9 @@ private slots:
     void textsFit();
     void cutTextShowsItsToolTip();
     void accessibleNames();
+    void f1OpensManual();
+    void manualFoundWhereItIs_data();
+    void manualFoundWhereItIs();
     void screenshot();
 };
 
@@ -136,7 +159,7 @@ void TestWindow::layoutAndLook()
     // Fixed pitch is what the eye and the guide need: equal advances for every character the
     // editor shows. fontconfig's spacing flag says less (Noto Sans Mono lacks it).
     const QString odd = unequalAdvances(memo()->font(), columnChars());
-    QVERIFY2(odd.isEmpty(), qPrintable(odd));
+    QVERIFY2(odd.isEmpty(), qUtf8Printable(odd));
     QCOMPARE(memo()->font().pixelSize(), 15);
     QCOMPARE(m_form->font().pixelSize(), 11);
     QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -177,7 +200,7 @@ void TestWindow::tabOrder()
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(next->hasFocus() || next->isAncestorOf(QApplication::focusWidget()),
-                 qPrintable(QApplication::focusWidget()->objectName()));
+                 qUtf8Printable(QApplication::focusWidget()->objectName()));
     }
     QCOMPARE(memo()->specimenText(), TForm1::initialSpecimen()); // Tab moved, typed nothing
 }
@@ -319,12 +342,12 @@ void TestWindow::portListOffersDevices()
     for (int i = 11; i < portField()->count(); ++i)
         detected << portField()->itemText(i);
     for (const QString &name : detected)
-        QVERIFY2(thisSystem::isListedPortName(name), qPrintable(name));
+        QVERIFY2(thisSystem::isListedPortName(name), qUtf8Printable(name));
     // One that the test's setting mapped into the system's list (under Wine, a COM port beyond
     // COM11) comes after the eleven.
     const QString mapped = qEnvironmentVariable("ZELTIS_LISTED_PORT");
     if (!mapped.isEmpty())
-        QVERIFY2(detected.contains(mapped), qPrintable(detected.join(' ')));
+        QVERIFY2(detected.contains(mapped), qUtf8Printable(detected.join(' ')));
     portField()->hidePopup();
     QCOMPARE(portField()->currentText(), sim.devicePath());
 }
@@ -437,9 +460,9 @@ void TestWindow::printFailsToOpen()
     QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
     const QString hint = part<QLabel>("StatusBar1Panel1")->toolTip();
     for (const QString &text : std::as_const(says))
-        QVERIFY2(hint.contains(text), qPrintable(hint));
+        QVERIFY2(hint.contains(text), qUtf8Printable(hint));
     for (const QString &text : std::as_const(doesNotSay))
-        QVERIFY2(!hint.contains(text), qPrintable(hint));
+        QVERIFY2(!hint.contains(text), qUtf8Printable(hint));
     QCOMPARE(sim.bytes(), QByteArray());
 
     setPort(QStringLiteral("COM2")); // a new port name clears the old hint
@@ -459,7 +482,7 @@ void TestWindow::holderNamesStandAsTheyAre()
     const QString hint = openFailureHint(failure, QStringLiteral("COM1"));
     QVERIFY2(hint.contains(QStringLiteral("x%1y (процесс 812), %2 (процесс 813), a (процесс 814) "
                                           "и ещё 1")),
-             qPrintable(hint));
+             qUtf8Printable(hint));
 }
 
 // A holder that only the port's lock file names is a process id and no more; one found with the
@@ -489,7 +512,7 @@ void TestWindow::busyHintSaysWhoHolds()
     failure.kind = OpenFailure::Busy;
     failure.holders = holders;
     const QString hint = openFailureHint(failure, QStringLiteral("COM1"));
-    QVERIFY2(hint.startsWith(begins), qPrintable(hint));
+    QVERIFY2(hint.startsWith(begins), qUtf8Printable(hint));
 }
 
 void TestWindow::lineLimitDialog()
@@ -624,7 +647,7 @@ void TestWindow::textsFit()
     QVERIFY(label);
     label->setText(text);
     const QString misfits = misfit(label, text);
-    QVERIFY2(misfits.isEmpty(), qPrintable(misfits));
+    QVERIFY2(misfits.isEmpty(), qUtf8Printable(misfits));
     if (place == QLatin1String("StatusBar1Panel1"))
         QCOMPARE(shownToolTip(label), QString()); // nothing more to show
 }
@@ -646,7 +669,7 @@ void TestWindow::cutTextShowsItsToolTip()
     QCOMPARE(panel(1), QStringLiteral("Ошибка подключения СОМ порта."));
     const QString shown = shownToolTip(message);
     QVERIFY2(shown.startsWith(QStringLiteral("Ошибка подключения СОМ порта.\n")),
-             qPrintable(shown));
+             qUtf8Printable(shown));
     QCOMPARE(shown.mid(shown.indexOf('\n') + 1), message->toolTip());
     QVERIFY(!message->toolTip().isEmpty());
 }
@@ -691,6 +714,72 @@ void TestWindow::accessibleNames()
 
 // The window as it starts, and after a print to a register that did not answer, whose device
 // name the port panel cuts; named by the platform and, above 100 %, the scale.
+// F1 asks the system to open the manual that the build made, with its picture beside it.
+void TestWindow::f1OpensManual()
+{
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    const auto unset =
+        qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    m_form->activateWindow(); // its shortcuts work while it is the active window
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::keyClick(memo(), Qt::Key_F1);
+    QCOMPARE(opened.urls.size(), 1);
+    QVERIFY2(opened.urls[0].isLocalFile(), qUtf8Printable(opened.urls[0].toString()));
+    const QFileInfo manual(opened.urls[0].toLocalFile());
+    QCOMPARE(manual.fileName(), QStringLiteral("manual.html"));
+    QVERIFY2(manual.isFile(), qUtf8Printable(manual.filePath()));
+    QFile file(manual.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    QVERIFY(page.contains(QLatin1String("charset=utf-8")));
+    QVERIFY(page.contains(
+        QStringLiteral("<title>zeltis-print: руководство оператора и техника</title>")));
+    QVERIFY(page.contains(QStringLiteral("<td>«Чек направлен на печать.»</td>")));
+    QVERIFY(page.contains(QLatin1String("src=\"log-window.png\"")));
+    QVERIFY(manual.dir().exists(QStringLiteral("log-window.png")));
+    QCOMPARE(m_form->findChild<QMessageBox *>(), nullptr);
+}
+
+// The first of the system's places that holds the manual as a file, in a program folder of the
+// test's own: the installed place before the build tree's.
+void TestWindow::manualFoundWhereItIs_data()
+{
+    QTest::addColumn<QList<int>>("files");
+    QTest::addColumn<QList<int>>("folders");
+    QTest::addColumn<int>("found");
+    const int places = manual::places(QStringLiteral("/p/bin")).size();
+    QTest::newRow("nowhere") << QList<int>{} << QList<int>{} << -1;
+    QTest::newRow("a folder of its name is no manual") << QList<int>{} << QList<int>{0} << -1;
+    for (int i = 0; i < places; ++i)
+        QTest::addRow("only place %d", i) << QList<int>{i} << QList<int>{} << i;
+    if (places > 1)
+        QTest::newRow("every place: the first") << QList<int>{places - 1, 0} << QList<int>{} << 0;
+}
+
+void TestWindow::manualFoundWhereItIs()
+{
+    QFETCH(QList<int>, files);
+    QFETCH(QList<int>, folders);
+    QFETCH(int, found);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString program = root.filePath(QStringLiteral("prefix/bin"));
+    QVERIFY(QDir().mkpath(program));
+    const QStringList places = manual::places(program);
+    for (const QString &place : places)
+        QVERIFY2(place.startsWith(root.path()), qUtf8Printable(place));
+    for (int i : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(places[i]).path()));
+        QFile file(places[i]);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    for (int i : folders)
+        QVERIFY(QDir().mkpath(places[i]));
+    QCOMPARE(manual::find(program),
+             found < 0 ? QString() : QFileInfo(places[found]).absoluteFilePath());
+}
+
 void TestWindow::screenshot()
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
@@ -701,9 +790,9 @@ void TestWindow::screenshot()
                                   percent == 100 ? QString() : QStringLiteral("-%1").arg(percent));
     const QString file = dir + name + QStringLiteral(".png");
     QVERIFY(m_form->grab().save(file));
-    qInfo("screenshot: %s (window font %s, editor font %s)", qPrintable(file),
-          qPrintable(QFontInfo(m_form->font()).family()),
-          qPrintable(QFontInfo(memo()->font()).family()));
+    qInfo("screenshot: %s (window font %s, editor font %s)", qUtf8Printable(file),
+          qUtf8Printable(QFontInfo(m_form->font()).family()),
+          qUtf8Printable(QFontInfo(memo()->font()).family()));
 
     SimPeer silent({.noReply = true});
     memo()->setSpecimenText(QStringLiteral("ИТОГ         =1.11\n"));
@@ -712,7 +801,7 @@ void TestWindow::screenshot()
     QCOMPARE(panel(1), QStringLiteral("Чек направлен на печать, но ККМ не ответила."));
     const QString printed = dir + name + QStringLiteral("-printed.png");
     QVERIFY(m_form->grab().save(printed));
-    qInfo("screenshot: %s", qPrintable(printed));
+    qInfo("screenshot: %s", qUtf8Printable(printed));
 }
 
 ZELTIS_GUI_TEST_MAIN(TestWindow)

@@ -80,26 +80,26 @@ void TestWindowWin::windowFontIsSansSerif()
 {
     const QByteArray codePage = qgetenv("ZELTIS_CODE_PAGE");
     if (!codePage.isEmpty() && GetACP() != codePage.toUInt())
-        QSKIP(qPrintable(QStringLiteral("the system's code page is %1, not %2: Wine found no "
-                                        "Russian locale (the package locales)")
-                             .arg(GetACP())
-                             .arg(QString::fromLatin1(codePage))));
+        QSKIP(qUtf8Printable(QStringLiteral("the system's code page is %1, not %2: Wine found no "
+                                            "Russian locale (the package locales)")
+                                 .arg(GetACP())
+                                 .arg(QString::fromLatin1(codePage))));
     const QFontInfo drawn(m_form->font());
     const QString texts = window::text::lineAdvice() + window::text::printButton() +
                           window::text::exitButton() + window::text::specimenMenu() +
                           window::text::loadItem() + window::text::saveItem();
     const GdiFace face = gdiFace(drawn.family(), m_form->font().pixelSize(), texts);
-    qInfo("window font %s, %d px", qPrintable(drawn.family()), drawn.pixelSize());
+    qInfo("window font %s, %d px", qUtf8Printable(drawn.family()), drawn.pixelSize());
     QCOMPARE(face.name, drawn.family());
     QVERIFY2(face.family == FF_SWISS,
-             qPrintable(QStringLiteral("%1 is no sans-serif face (GDI's family 0x%2)")
-                            .arg(face.name,
-                                 QStringLiteral("%1").arg(face.family, 2, 16, QLatin1Char('0')))));
-    QVERIFY2(face.missing.isEmpty(), qPrintable(face.missing));
+             qUtf8Printable(QStringLiteral("%1 is no sans-serif face (GDI's family 0x%2)")
+                                .arg(face.name, QStringLiteral("%1").arg(face.family, 2, 16,
+                                                                         QLatin1Char('0')))));
+    QVERIFY2(face.missing.isEmpty(), qUtf8Printable(face.missing));
     QVERIFY2(qtcompat::drawsRasterFonts || !face.raster,
-             qPrintable(QStringLiteral("%1 is a raster face, which Qt %2 does not draw")
-                            .arg(face.name)
-                            .arg(QT_VERSION_MAJOR)));
+             qUtf8Printable(QStringLiteral("%1 is a raster face, which Qt %2 does not draw")
+                                .arg(face.name)
+                                .arg(QT_VERSION_MAJOR)));
     // A raster face has its sizes: the one of 11 px letters has a line of 13 px.
     QCOMPARE(face.raster ? face.characterHeight : drawn.pixelSize(), 11);
     qInfo("code page %u", GetACP());

@@ -71,7 +71,7 @@ private:
 
 void TestPrintInput::initTestCase()
 {
-    qInfo("platform %s", qPrintable(QGuiApplication::platformName()));
+    qInfo("platform %s", qUtf8Printable(QGuiApplication::platformName()));
 }
 
 void TestPrintInput::init()
@@ -96,7 +96,7 @@ void TestPrintInput::cleanup()
                                        .arg(QGuiApplication::platformName(),
                                             QString::fromUtf8(QTest::currentDataTag()));
         if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
-            qInfo("screenshot: %s", qPrintable(file));
+            qInfo("screenshot: %s", qUtf8Printable(file));
         QFile said(m_dir->filePath(QStringLiteral("done.log")));
         if (said.open(QIODevice::ReadOnly))
             qInfo("the X tools said: %s", said.readAll().constData());
@@ -125,7 +125,7 @@ QString TestPrintInput::step(const QString &step)
         return QStringLiteral("xdotool key --delay 40 %1\n").arg(what);
     if (verb == QLatin1String("close"))
         return closeButtonClick();
-    qFatal("unknown step %s", qPrintable(step));
+    qFatal("unknown step %s", qUtf8Printable(step));
 }
 
 bool TestPrintInput::run(const QStringList &steps)

@@ -54,7 +54,8 @@ QString runTool(const QString &program, const QStringList &arguments)
     if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, Deadline)) {
         process.kill();
         process.waitForFinished();
-        qWarning("%s %s did not finish", qPrintable(program), qPrintable(arguments.join(' ')));
+        qWarning("%s %s did not finish", qUtf8Printable(program),
+                 qUtf8Printable(arguments.join(' ')));
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -131,7 +132,7 @@ void screenshot(const QString &what)
     const QString file =
         QStringLiteral("%1/x11-%2-%3.png").arg(dir, qEnvironmentVariable("ZELTIS_X11_WM"), what);
     if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
-        qInfo("screenshot: %s", qPrintable(file));
+        qInfo("screenshot: %s", qUtf8Printable(file));
 }
 
 bool windowManagerRuns()
@@ -233,7 +234,7 @@ private:
 void TestX11::initTestCase()
 {
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             qPrintable(QGuiApplication::platformName()));
+             qUtf8Printable(QGuiApplication::platformName()));
     prepareApplication(*qApp);
     modalTimeoutMs = Deadline;
     qInfo("window manager: %s", qgetenv("ZELTIS_X11_WM").constData());
@@ -423,7 +424,7 @@ void TestX11::firstClickAfterDialog()
     QVERIFY(waitUntil(
         [&] { return !QApplication::activeModalWidget() && m_form->statusPanel(1) == status; },
         Deadline));
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(problem.isEmpty(), qUtf8Printable(problem));
     if (saving)
         QCOMPARE(readAll(file), specimen::toFileBytes(TForm1::initialSpecimen()));
     if (loads)
@@ -467,15 +468,15 @@ void TestX11::outerFrame()
     }
     const QPoint offCentre = outer.center() - area.center();
     QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
-             qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
-                            .arg(outer.x())
-                            .arg(outer.y())
-                            .arg(outer.width())
-                            .arg(outer.height())
-                            .arg(area.x())
-                            .arg(area.y())
-                            .arg(area.width())
-                            .arg(area.height())));
+             qUtf8Printable(QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(outer.x())
+                                .arg(outer.y())
+                                .arg(outer.width())
+                                .arg(outer.height())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())));
 }
 
 // Where the desktop offers its own file dialog (here GTK's, through Qt's platform theme), the
@@ -551,7 +552,7 @@ void TestX11::nativeDialogs()
         box->button(QMessageBox::Ok)->click();
     });
     part<QAction>("N3")->trigger();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(problem.isEmpty(), qUtf8Printable(problem));
     QCOMPARE(message, QStringLiteral("Файл  сохранен."));
     QCOMPARE(readAll(saved), QByteArray("\xC8\xD2\xCE\xC3\r\n"));
 
@@ -559,7 +560,7 @@ void TestX11::nativeDialogs()
     QVERIFY(writeAll(other, "\xD1\xCF\xC0\xD1\xC8\xC1\xCE\r\n")); // СПАСИБО
     answer("OpenDialog1", QStringLiteral("Открыть"), other, &problem);
     part<QAction>("N2")->trigger();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(problem.isEmpty(), qUtf8Printable(problem));
     QCOMPARE(part<TMemo>("Memo1")->specimenText(), QStringLiteral("СПАСИБО\n"));
     QCOMPARE(m_form->statusPanel(1), QStringLiteral("Загружен новый чек."));
 }

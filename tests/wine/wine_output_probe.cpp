@@ -1,0 +1,30 @@
+// A Qt Test that speaks each way a test does: Russian in a row's name (the source's UTF-8) and
+// in a test's own text through qUtf8Printable, as the tests hand their QVERIFY2 messages, and
+// other than ASCII in a message that Qt Test writes in the ANSI code page itself.
+// tests/wine/output-check runs it under Wine and reads what reaches ctest.
+#include <QTest>
+
+class TestWineOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void message_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("по-русски") << QStringLiteral("Café «COM1»");
+    }
+    void message()
+    {
+        QFETCH(QString, text);
+        qInfo().noquote() << text;
+    }
+    void expectedFailure()
+    {
+        QEXPECT_FAIL("", qUtf8Printable(QStringLiteral("Файл не найден.")), Continue);
+        QVERIFY(false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWineOutput)
+#include "wine_output_probe.moc"
