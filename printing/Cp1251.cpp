@@ -5,6 +5,9 @@
 namespace cp1251 {
 namespace {
 
+constexpr char16_t ControlPictures = 0x2400; // ␀, the picture of 0x00
+constexpr char16_t DeletePicture = 0x2421;   // ␡
+
 // Bytes 0x80..0xFF; below 0x80 the code page is ASCII.
 constexpr std::array<char16_t, 128> upperHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
@@ -52,6 +55,24 @@ int fromUnicode(char16_t unit) noexcept
     return reverseTable().bytes[unit];
 }
 
+char16_t toPictured(std::uint8_t byte) noexcept
+{
+    if (byte < 0x20)
+        return char16_t(ControlPictures + byte);
+    if (byte == 0x7F)
+        return DeletePicture;
+    return toUnicode(byte);
+}
+
+int fromPictured(char16_t unit) noexcept
+{
+    if (unit >= ControlPictures && unit < ControlPictures + 0x20)
+        return unit - ControlPictures;
+    if (unit == DeletePicture)
+        return 0x7F;
+    return fromUnicode(unit);
+}
+
 QString decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
@@ -68,8 +89,7 @@ QByteArray encode(QStringView text)
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode()))
+        if (surrogatePairAt(text, i))
             ++i;
         const int byte = table.bytes[unit];
         bytes.append(byte < 0 ? '?' : char(byte));

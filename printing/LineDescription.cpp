@@ -3,7 +3,7 @@
 #include <QSysInfo>
 #include <QtGlobal>
 
-namespace printing::journal {
+namespace printing::transferlog {
 namespace {
 
 QString hex4(int id)
@@ -124,4 +124,4 @@ QStringList describePort(const PortDescription &port)
     return out;
 }
 
-} // namespace printing::journal
+} // namespace printing::transferlog

@@ -78,7 +78,7 @@ inline QString progress(int line, int lines, Waiting waiting)
 }
 
 // The transfer log, as the technician reads it and mails it.
-namespace journal {
+namespace transferlog {
 
 // Time, port, lines, the counts of answers (each after two spaces), outcome, duration.
 inline QString summary()
@@ -282,6 +282,6 @@ inline QString noPrints()
     return QStringLiteral("Печатей ещё не было.");
 }
 
-} // namespace journal
+} // namespace transferlog
 
 } // namespace printing::text

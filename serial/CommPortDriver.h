@@ -12,7 +12,8 @@
 struct PortHolder
 {
     qint64 pid = 0;
-    QString name; // its command name as the system shows it: "ModemManager", "python3"
+    QString name;              // its command name as the system shows it: "ModemManager", "python3"
+    bool fromLockFile = false; // only the port's lock file names it, with no open file seen
 };
 
 // Why a port did not open, so that the window can say what to do about it.
@@ -30,8 +31,7 @@ struct OpenFailure
     };
     Kind kind = None;
     QString reason;                 // the system's own words
-    qint64 holderPid = 0;           // the process that holds the port, where it is known
-    QList<PortHolder> holders = {}; // every other process found with the port open
+    QList<PortHolder> holders = {}; // every other process found holding the port
     int unseenProcesses = 0;        // processes whose open files we were not allowed to look at
     bool othersHidden = false;      // the system hides other users' processes altogether (hidepid)
 };

@@ -4,6 +4,7 @@
 
 #include "DeviceInfo.h"
 #include "PortHolders.h"
+#include "TerminalSettings.h"
 #include "TransferTexts.h"
 
 #include <QDeadlineTimer>
@@ -142,6 +143,19 @@ std::optional<qint64> lockHolder(const QString &device)
     return std::nullopt;
 }
 
+PortHolder lockFileHolder(qint64 pid)
+{
+    return {pid, QString(), true};
+}
+
+// Where nothing else named who holds the port, its lock file may.
+void addLockFileHolder(const QString &device, OpenFailure &failure)
+{
+    const qint64 pid = lockHolder(device).value_or(0);
+    if (failure.holders.isEmpty() && pid > 0)
+        failure.holders.append(lockFileHolder(pid));
+}
+
 // The device behind a port name, looked at before QSerialPort opens it: the name resolved,
 // so that every name of one device takes the same lock; a descriptor held open while
 // QSerialPort opens its own, so that ours is never the last close (which would drop DTR on a
@@ -207,8 +221,7 @@ void probe(const QString &location, Probe &p)
         if (p.failure.kind == OpenFailure::Busy) {
             // Held exclusively (TIOCEXCL): who holds it, as far as we may look.
             serial::findHolders(st, p.failure);
-            if (const qint64 fromLockFile = lockHolder(p.device).value_or(0))
-                p.failure.holderPid = fromLockFile;
+            addLockFileHolder(p.device, p.failure);
         }
         return;
     }
@@ -230,8 +243,7 @@ void probe(const QString &location, Probe &p)
     // would get its bytes between ours.
     if (!serial::claimDevice(p.fd, st, p.failure)) {
         p.failure.reason = systemReason(EBUSY);
-        if (!p.failure.holderPid)
-            p.failure.holderPid = lockHolder(p.device).value_or(0);
+        addLockFileHolder(p.device, p.failure);
     }
 }
 
@@ -260,7 +272,9 @@ bool TCommPortDriver::openDevice(const QString &location)
         if (port->error() == QSerialPort::PermissionError) {
             if (const auto holder = lockHolder(device.device)) {
                 // What the exclusive flag says to anyone but root.
-                m_openFailure = {OpenFailure::Busy, systemReason(EBUSY), *holder};
+                m_openFailure = {OpenFailure::Busy, systemReason(EBUSY)};
+                if (*holder > 0)
+                    m_openFailure.holders.append(lockFileHolder(*holder));
                 return false;
             }
             return fail(OpenFailure::Other, port->errorString());
@@ -367,60 +381,14 @@ int waitMs(const QDeadlineTimer &deadline)
     return int(std::max<qint64>(0, deadline.remainingTime()));
 }
 
-int baudRate(speed_t speed)
-{
-    static const struct
-    {
-        speed_t speed;
-        int rate;
-    } rates[] = {{B50, 50},         {B75, 75},        {B110, 110},     {B134, 134},
-                 {B150, 150},       {B200, 200},      {B300, 300},     {B600, 600},
-                 {B1200, 1200},     {B1800, 1800},    {B2400, 2400},   {B4800, 4800},
-                 {B9600, 9600},     {B19200, 19200},  {B38400, 38400}, {B57600, 57600},
-                 {B115200, 115200}, {B230400, 230400}};
-    for (const auto &r : rates) {
-        if (r.speed == speed)
-            return r.rate;
-    }
-    return 0;
-}
-
 } // namespace
 
 PortSettings TCommPortDriver::settings() const
 {
-    PortSettings settings;
-    termios tio{};
-    if (!isOpen() || ::tcgetattr(d->port.handle(), &tio) != 0)
-        return settings;
-    settings.known = true;
-    settings.baudRate = baudRate(::cfgetospeed(&tio));
-    switch (tio.c_cflag & CSIZE) {
-    case CS5:
-        settings.dataBits = 5;
-        break;
-    case CS6:
-        settings.dataBits = 6;
-        break;
-    case CS7:
-        settings.dataBits = 7;
-        break;
-    default:
-        settings.dataBits = 8;
-        break;
-    }
-    if (tio.c_cflag & PARENB) {
-        const bool odd = tio.c_cflag & PARODD;
-        if (tio.c_cflag & CMSPAR)
-            settings.parity = odd ? PortSettings::Parity::Mark : PortSettings::Parity::Space;
-        else
-            settings.parity = odd ? PortSettings::Parity::Odd : PortSettings::Parity::Even;
-    }
-    settings.stopBits =
-        (tio.c_cflag & CSTOPB) ? PortSettings::StopBits::Two : PortSettings::StopBits::One;
-    settings.hardwareFlow = tio.c_cflag & CRTSCTS;
-    settings.softwareFlow = tio.c_iflag & (IXON | IXOFF);
-    return settings;
+    TerminalSettings settings;
+    if (!isOpen() || !serial::readTerminalSettings(d->port.handle(), settings))
+        return {};
+    return settings.line;
 }
 
 // The descriptor itself rather than QSerialPort's write and wait: QSerialPort reports a full

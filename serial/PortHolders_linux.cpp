@@ -309,8 +309,6 @@ void findHolders(const struct stat &device, OpenFailure &failure)
 {
     scanLocks(device, false, failure);
     scanDescriptors(device, failure);
-    if (!failure.holders.isEmpty())
-        failure.holderPid = failure.holders.constFirst().pid;
 }
 
 bool claimDevice(int fd, const struct stat &device, OpenFailure &failure)
@@ -342,8 +340,6 @@ bool claimDevice(int fd, const struct stat &device, OpenFailure &failure)
         return true;
     }
     found.kind = OpenFailure::Busy;
-    if (!found.holders.isEmpty())
-        found.holderPid = found.holders.constFirst().pid;
     failure = found;
     return false;
 }

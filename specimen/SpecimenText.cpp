@@ -8,9 +8,6 @@
 namespace specimen {
 namespace {
 
-constexpr char16_t ControlPictures = 0x2400; // ␀, the picture of 0x00
-constexpr char16_t DeletePicture = 0x2421;   // ␡
-
 bool isLineBreak(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
@@ -31,21 +28,12 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
 
 QChar charForByte(std::uint8_t byte)
 {
-    if (byte < 0x20)
-        return QChar(char16_t(ControlPictures + byte));
-    if (byte == 0x7F)
-        return QChar(DeletePicture);
-    return QChar(cp1251::toUnicode(byte));
+    return QChar(cp1251::toPictured(byte));
 }
 
 char byteForChar(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= ControlPictures && u < ControlPictures + 0x20)
-        return char(u - ControlPictures);
-    if (u == DeletePicture)
-        return char(0x7F);
-    const int byte = cp1251::fromUnicode(u);
+    const int byte = cp1251::fromPictured(c.unicode());
     return byte < 0 ? '?' : char(byte);
 }
 
@@ -63,7 +51,7 @@ QByteArray encodeLine(QStringView text)
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        if (cp1251::surrogatePairAt(text, i))
             ++i; // one character, one '?'
         bytes.append(byteForChar(text[i]));
     }
@@ -134,7 +122,7 @@ QString sanitize(QStringView typed)
             text.append(QLatin1Char('\n'));
             continue;
         }
-        if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
+        if (cp1251::surrogatePairAt(typed, i))
             ++i;
         text.append(charForByte(std::uint8_t(byteForChar(typed[i]))));
     }

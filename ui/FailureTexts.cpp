@@ -10,7 +10,7 @@
 
 namespace {
 
-// Who holds the port, as far as the serial layer could find out: the programs by name, else the
+// Who holds the port, as far as the serial layer could find out: the programs by name, or the
 // process of the lock file.
 QString busyCause(const OpenFailure &failure)
 {
@@ -20,9 +20,10 @@ QString busyCause(const OpenFailure &failure)
         named << (holder.name.isEmpty() ? window::text::holderProcess(holder.pid)
                                         : window::text::holderProcess(holder.pid, holder.name));
     if (named.isEmpty())
-        return (failure.holderPid > 0 ? window::text::portBusyBy(failure.holderPid)
-                                      : window::text::portBusy()) +
-               QLatin1Char(' ') + window::text::closeHolderAndRetry();
+        return window::text::portBusy() + QLatin1Char(' ') + window::text::closeHolderAndRetry();
+    if (failure.holders.size() == 1 && failure.holders.constFirst().fromLockFile)
+        return window::text::portBusyBy(failure.holders.constFirst().pid) + QLatin1Char(' ') +
+               window::text::closeHolderAndRetry();
     QString list = named.join(QStringLiteral(", "));
     if (failure.holders.size() > Shown)
         list = window::text::andMoreHolders(list, failure.holders.size() - Shown);

@@ -39,7 +39,7 @@ QString systemHolderAdvice(const OpenFailure &failure, const QString &portName)
         advice << window::text::modemManagerAdviceLinux();
     if (holds(QStringLiteral("brltty")))
         advice << window::text::brlttyAdviceLinux();
-    if (failure.holders.isEmpty() && failure.holderPid <= 0) {
+    if (failure.holders.isEmpty()) {
         if (failure.othersHidden)
             advice << window::text::holderInvisibleLinux(
                 serial::systemLocationForPortName(portName));

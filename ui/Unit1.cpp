@@ -6,14 +6,14 @@
 #include "FittingLabel.h"
 #include "FrameExtents.h"
 #include "Kodirowka.h"
-#include "LogWindow.h"
 #include "ManualFile.h"
 #include "Messages.h"
 #include "PortField.h"
-#include "PrintInput.h"
+#include "PrintInProgress.h"
 #include "SpecimenEditor.h"
 #include "SpecimenFile.h"
 #include "SpecimenText.h"
+#include "TransferLogWindow.h"
 #include "WindowTexts.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 //       "refused: <reason>" when the lock was not given
 //   holder-probe open DEVICE
 //       opens DEVICE through the serial layer, as the print command does, and prints one line
-//       of JSON: {"kind": OpenFailure::Kind, "holderPid", "holders": [{"pid", "name"}],
+//       of JSON: {"kind": OpenFailure::Kind, "holders": [{"pid", "name"}],
 //       "unseen", "hidden": other users' processes hidden, "hint": the window's tooltip for it}
 //   holder-probe print DEVICE
 //       prints a one-line receipt to DEVICE through the print command, and prints one line of
@@ -94,7 +94,6 @@ int openThroughDriver(const char *device)
     for (const PortHolder &holder : failure.holders)
         holders.append(QJsonObject{{"pid", holder.pid}, {"name", holder.name}});
     const QJsonObject said{{"kind", int(failure.kind)},
-                           {"holderPid", failure.holderPid},
                            {"holders", holders},
                            {"unseen", failure.unseenProcesses},
                            {"hidden", failure.othersHidden},

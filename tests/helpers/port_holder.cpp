@@ -43,7 +43,9 @@ int main(int argc, char *argv[])
     if (!port.open()) {
         const OpenFailure &failure = port.lastOpenFailure();
         std::printf("failed %s %lld: %s\n", kindName(failure.kind),
-                    static_cast<long long>(failure.holderPid), qPrintable(failure.reason));
+                    static_cast<long long>(
+                        failure.holders.isEmpty() ? 0 : failure.holders.constFirst().pid),
+                    qPrintable(failure.reason));
         return 1;
     }
     std::printf("open\n");

@@ -7,6 +7,7 @@
 #include "Recording.h"
 #include "SimPeer.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 #include "TransferTexts.h"
 
 #include <QSysInfo>
@@ -55,7 +56,7 @@ void TestLine::farEndHangsUp()
     QVERIFY(!port.isOpen());
 
     const PrintRecord &print = log.print(0);
-    const QString details = printing::journal::details(print).join(QLatin1Char('\n'));
+    const QString details = printing::transferlog::details(print).join(QLatin1Char('\n'));
     const QString reason = print.notTaken ? print.notTakenReason : print.readFailure;
     QCOMPARE(reason, serial::text::hungUp());
     QVERIFY2(details.contains(reason), qUtf8Printable(details));
@@ -98,7 +99,7 @@ void TestLine::farEndHangsUpOnceItHasAll()
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
              PrintOutcome::Printed);
     QVERIFY(sim.waitForHangUp());
-    const QString details = printing::journal::details(log.print(0)).join(QLatin1Char('\n'));
+    const QString details = printing::transferlog::details(log.print(0)).join(QLatin1Char('\n'));
     QVERIFY2(!details.contains(QStringLiteral("не ушёл")), qUtf8Printable(details));
 }
 
@@ -113,7 +114,7 @@ void TestLine::headDescribesTheLine()
     TransferLog log;
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
              PrintOutcome::Printed);
-    const QStringList details = printing::journal::details(log.print(0));
+    const QStringList details = printing::transferlog::details(log.print(0));
     QVERIFY2(details.value(0).startsWith(QStringLiteral("Программа: zeltis-print ")),
              qUtf8Printable(details.join('\n')));
     QVERIFY2(details.value(0).contains(QStringLiteral("Qt %1").arg(qVersion())),

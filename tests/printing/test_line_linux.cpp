@@ -5,6 +5,7 @@
 #include "Recording.h"
 #include "SimPeer.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,7 +44,7 @@ void TestLineLinux::pseudoTerminal()
     printing::TransferLog log;
     QCOMPARE(printing::printReceipt(port, sim.devicePath(), specimen, reporter, &log),
              PrintOutcome::Printed);
-    const QString details = printing::journal::details(log.print(0)).join('\n');
+    const QString details = printing::transferlog::details(log.print(0)).join('\n');
     for (const QString &part :
          {QStringLiteral("Система: "), QStringLiteral("Устройство: псевдотерминал"),
           QStringLiteral("Режим малой задержки (low_latency): драйвер порта его не поддерживает"),

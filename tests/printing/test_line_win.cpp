@@ -6,6 +6,7 @@
 #include "Recording.h"
 #include "SimPeer.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -122,7 +123,7 @@ void TestLineWin::ftdiAdapter()
     QCOMPARE(line.latencyTimerMs, latencyMs);
     QCOMPARE(adapter.latency(), DWORD(latencyMs)); // read, never changed
 
-    const QString details = printing::journal::details(log.print(0)).join('\n');
+    const QString details = printing::transferlog::details(log.print(0)).join('\n');
     QVERIFY2(details.contains(QStringLiteral("Драйвер порта: FTDIBUS")), qUtf8Printable(details));
     QVERIFY2(details.contains(QStringLiteral("USB-адаптер: FTDI USB Serial Port, VID:PID "
                                              "0403:6001, серийный номер ") +

@@ -11,6 +11,7 @@
 #include "SimPeer.h"
 #include "System.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +236,7 @@ void TestTransferLog::logMatchesWire()
     QCOMPARE(print.answers().none, reply == Reply::None ? lines.size() : 0);
     QVERIFY(print.finishedAt >= print.startedAt);
     // The text form shows the same bytes.
-    QCOMPARE(hexRowBytes(printing::journal::text(print)).toHex(' '), sim.bytes().toHex(' '));
+    QCOMPARE(hexRowBytes(printing::transferlog::text(print)).toHex(' '), sim.bytes().toHex(' '));
 }
 
 void TestTransferLog::failures_data()
@@ -272,7 +273,7 @@ void TestTransferLog::failures()
     const PrintRecord &print = log.print(0);
     QCOMPARE(print.outcome, outcome);
     QCOMPARE(print.status, reporter.message);
-    const QString details = printing::journal::details(print).join(QLatin1Char('\n'));
+    const QString details = printing::transferlog::details(print).join(QLatin1Char('\n'));
     if (outcome == PrintOutcome::PortNotOpen) {
         QVERIFY(!print.opened);
         QVERIFY(print.bytes.empty());
@@ -372,8 +373,8 @@ void TestTransferLog::escape()
         logged << line.reply;
     QCOMPARE(logged, replies);
     QCOMPARE(countsOf(print), counts);
-    const QString summary = printing::journal::summary(print);
-    const QString notWaitedFor = printing::text::journal::answersNotAwaited().arg(counts[2]);
+    const QString summary = printing::transferlog::summary(print);
+    const QString notWaitedFor = printing::text::transferlog::answersNotAwaited().arg(counts[2]);
     QVERIFY2(summary.contains(notWaitedFor) == (counts[2] > 0), qUtf8Printable(summary));
     QVERIFY2(summary.contains(QStringLiteral("без ответа")) == (counts[3] > 0),
              qUtf8Printable(summary));
@@ -389,7 +390,7 @@ void TestTransferLog::escape()
     if (answerGapMs != 0) {
         QCOMPARE(reporter.shown.contains(printing::text::progressLateReplies()), answerGapMs > 0);
     }
-    QVERIFY(printing::journal::details(print).join('\n').contains(QStringLiteral("Esc")));
+    QVERIFY(printing::transferlog::details(print).join('\n').contains(QStringLiteral("Esc")));
 }
 
 // A register that answers each line only after its wait has run out: each answer is already
@@ -436,17 +437,17 @@ void TestTransferLog::lateAnswers()
     QVERIFY(print.lines[0].delay >= std::chrono::milliseconds(TCommPortDriver::InputTimeoutMs));
     for (int i = 1; i < 4; ++i)
         QCOMPARE(print.lines[std::size_t(i)].waitEndedBy, i);
-    QCOMPARE(printing::journal::row(print, 1).reply, QStringLiteral("06 поздно"));
-    QCOMPARE(printing::journal::row(print, 4).reply, QStringLiteral("не ждали"));
-    QVERIFY2(printing::journal::row(print, 4).delay.endsWith(QStringLiteral(" мс")),
-             qUtf8Printable(printing::journal::row(print, 4).delay));
-    const QString summary = printing::journal::summary(print);
+    QCOMPARE(printing::transferlog::row(print, 1).reply, QStringLiteral("06 поздно"));
+    QCOMPARE(printing::transferlog::row(print, 4).reply, QStringLiteral("не ждали"));
+    QVERIFY2(printing::transferlog::row(print, 4).delay.endsWith(QStringLiteral(" мс")),
+             qUtf8Printable(printing::transferlog::row(print, 4).delay));
+    const QString summary = printing::transferlog::summary(print);
     QVERIFY2(summary.contains(QStringLiteral("строк: 4  в срок: 0  поздно: 3  не ждали: 1  «")),
              qUtf8Printable(summary));
-    const QString details = printing::journal::details(print).join('\n');
-    QVERIFY2(
-        details.contains(printing::text::journal::waitEndedByLate(true).arg(QStringLiteral("2–4"))),
-        qUtf8Printable(details));
+    const QString details = printing::transferlog::details(print).join('\n');
+    QVERIFY2(details.contains(
+                 printing::text::transferlog::waitEndedByLate(true).arg(QStringLiteral("2–4"))),
+             qUtf8Printable(details));
 }
 
 void TestTransferLog::credits_data()
@@ -519,13 +520,14 @@ void TestTransferLog::credits()
     QCOMPARE(repliesOf(print), replies);
     QStringList texts;
     for (int i = 1; i <= readAtUs.size(); ++i)
-        texts << printing::journal::row(print, i).reply;
+        texts << printing::transferlog::row(print, i).reply;
     QCOMPARE(texts, shown);
     QCOMPARE(countsOf(print), counts);
-    const QString details = printing::journal::details(print).join('\n');
+    const QString details = printing::transferlog::details(print).join('\n');
     const bool doubt = shown.join(' ').contains('?');
     QCOMPARE(details.contains(QStringLiteral("«?»")), doubt);
-    QCOMPARE(printing::journal::summary(print).contains(QStringLiteral("(из них «?»: 1)")), doubt);
+    QCOMPARE(printing::transferlog::summary(print).contains(QStringLiteral("(из них «?»: 1)")),
+             doubt);
     QCOMPARE(details.contains(QStringLiteral("Ожидание ответа")),
              replies.contains(Reply::NotAwaited));
 }
@@ -560,15 +562,15 @@ void TestTransferLog::userTextInSummary()
     const PrintOutcome outcome = printing::printReceipt(port, name, specimen, reporter, &log);
     QCOMPARE(outcome, link ? PrintOutcome::Printed : PrintOutcome::PortNotOpen);
     const PrintRecord &print = log.print(0);
-    const QString summary = printing::journal::summary(print);
+    const QString summary = printing::transferlog::summary(print);
     const QString lines =
         link ? QStringLiteral("  строк: 1  в срок: 1  «") : QStringLiteral("  строк: 0  «");
     QVERIFY2(summary.contains(QStringLiteral("  порт ") + name + lines + reporter.message +
                               QStringLiteral("»  ")),
              qUtf8Printable(summary));
     QVERIFY2(summary.endsWith(QStringLiteral(" с")), qUtf8Printable(summary));
-    QVERIFY2(printing::journal::details(print).join('\n').contains(name),
-             qUtf8Printable(printing::journal::details(print).join('\n')));
+    QVERIFY2(printing::transferlog::details(print).join('\n').contains(name),
+             qUtf8Printable(printing::transferlog::details(print).join('\n')));
 }
 
 void TestTransferLog::lineSettings_data()
@@ -601,7 +603,7 @@ void TestTransferLog::lineSettings()
     settings.parity = parity;
     settings.stopBits = stopBits;
     log.opened(QStringLiteral("/dev/ttyS0"), settings);
-    const QString details = printing::journal::details(log.print(0)).join('\n');
+    const QString details = printing::transferlog::details(log.print(0)).join('\n');
     QVERIFY2(details.contains(QStringLiteral("Линия: 19200 бит/с, 8 бит данных, ") + named +
                               QStringLiteral(", без управления потоком")),
              qUtf8Printable(details));
@@ -620,28 +622,28 @@ void TestTransferLog::textForm()
     QVERIFY(sim.waitForReceipts(1));
     const PrintRecord &print = log.print(0);
 
-    const QString summary = printing::journal::summary(print);
+    const QString summary = printing::transferlog::summary(print);
     for (const QString &part : {print.started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
                                 QStringLiteral("порт ") + sim.devicePath(),
                                 QStringLiteral("строк: 2"), QStringLiteral("без ответа: 2"),
                                 QStringLiteral("«Чек направлен на печать, но ККМ не ответила.»")})
         QVERIFY2(summary.contains(part), qUtf8Printable(summary + " / " + part));
 
-    QCOMPARE(printing::journal::rowCount(print), 4);
-    const printing::journal::Row count = printing::journal::row(print, 0);
+    QCOMPARE(printing::transferlog::rowCount(print), 4);
+    const printing::transferlog::Row count = printing::transferlog::row(print, 0);
     QCOMPARE(count.bytes, QStringLiteral("02"));
-    const printing::journal::Row first = printing::journal::row(print, 1);
+    const printing::transferlog::Row first = printing::transferlog::row(print, 1);
     QCOMPARE(first.number, QStringLiteral("1"));
     QCOMPARE(first.text, QStringLiteral("«ИТОГ  =1.11»"));
     QCOMPARE(first.bytes, QStringLiteral("0B 08 12 0E 03 20 20 3D 31 2E 31 31"));
     QCOMPARE(first.reply, QStringLiteral("нет"));
     QVERIFY2(first.delay.endsWith(QStringLiteral(" мс")), qUtf8Printable(first.delay));
-    QCOMPARE(printing::journal::row(print, 2).text, QStringLiteral("«0123456789ABCDEFGH»"));
-    QCOMPARE(printing::journal::row(print, 3).bytes, QStringLiteral("FF"));
-    QCOMPARE(printing::journal::hexRowCount(print), 3); // 33 bytes
-    QCOMPARE(printing::journal::hexRow(print, 0),
+    QCOMPARE(printing::transferlog::row(print, 2).text, QStringLiteral("«0123456789ABCDEFGH»"));
+    QCOMPARE(printing::transferlog::row(print, 3).bytes, QStringLiteral("FF"));
+    QCOMPARE(printing::transferlog::hexRowCount(print), 3); // 33 bytes
+    QCOMPARE(printing::transferlog::hexRow(print, 0),
              QStringLiteral("0000: 02 0B 08 12 0E 03 20 20 3D 31 2E 31 31 12 30 31"));
-    QCOMPARE(printing::journal::hexRow(print, 2), QStringLiteral("0020: FF"));
+    QCOMPARE(printing::transferlog::hexRow(print, 2), QStringLiteral("0020: FF"));
 
     // UTF-8 with a byte order mark and CR LF breaks, the same text.
     const QByteArray file = log.fileBytes();

@@ -184,7 +184,8 @@ void TestPortHolders::heldPortIsRefused()
     const OpenFailure &failure = port.lastOpenFailure();
     QCOMPARE(failure.kind, OpenFailure::Busy);
     QVERIFY2(names(failure.holders, other->pid(), name), qUtf8Printable(describe(failure.holders)));
-    QCOMPARE(failure.holderPid, other->pid());
+    QVERIFY(!failure.holders.isEmpty());
+    QCOMPARE(failure.holders.constFirst().pid, other->pid());
     QVERIFY(!port.sendByte(0x41));
     const QString hint = openFailureHint(failure, sim.devicePath());
     QVERIFY2(hint.startsWith(QStringLiteral("Порт занят другой программой: %1 (процесс %2). "

@@ -123,8 +123,10 @@ void TestSerial::openFailsWhileAnotherProgramHoldsIt()
     port.setPortName(sim.devicePath());
     QVERIFY(!port.open());
     QCOMPARE(port.lastOpenFailure().kind, OpenFailure::Busy);
-    if (thisSystem::failureNamesTheHolder())
-        QCOMPARE(port.lastOpenFailure().holderPid, holder.pid());
+    if (thisSystem::failureNamesTheHolder()) {
+        QVERIFY(!port.lastOpenFailure().holders.isEmpty());
+        QCOMPARE(port.lastOpenFailure().holders.constFirst().pid, holder.pid());
+    }
     QVERIFY(!port.lastOpenError().isEmpty());
 
     QVERIFY(holder.quit());

@@ -87,7 +87,8 @@ void TestSerialLinux::oneLockForEveryNameOfADevice()
     port.setPortName(names[ourName]);
     QVERIFY(!port.open());
     QCOMPARE(port.lastOpenFailure().kind, OpenFailure::Busy);
-    QCOMPARE(port.lastOpenFailure().holderPid, holder.pid());
+    QVERIFY(!port.lastOpenFailure().holders.isEmpty());
+    QCOMPARE(port.lastOpenFailure().holders.constFirst().pid, holder.pid());
 
     QVERIFY(holder.quit());
     QVERIFY2(port.open(), qUtf8Printable(port.lastOpenError()));

@@ -11,6 +11,7 @@
 #include "System.h"
 #include "TextFit.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 #include "Unit1.h"
 #include "Unsavable.h"
 #include "WholeFiles.h"
@@ -256,7 +257,7 @@ void TestLogWindow::newestFirst()
     QCOMPARE(cell(1, 3), QStringLiteral("06"));
     // A summary is cut at the list's edge where the window is narrow; its tooltip holds it.
     QCOMPARE(prints->item(0)->toolTip(),
-             printing::journal::summary(m_form->transferLog().print(0)));
+             printing::transferlog::summary(m_form->transferLog().print(0)));
 }
 
 // Where the port did not open, the log gives the reason in the words of the status bar's tip.

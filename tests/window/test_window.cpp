@@ -46,6 +46,8 @@
 #include <memory>
 #include <thread>
 
+Q_DECLARE_METATYPE(PortHolder) // a data table's column under Qt 5
+
 namespace {
 
 // What a widget shows when the pointer rests on it.
@@ -94,6 +96,8 @@ private slots:
     void printFailsToOpen_data();
     void printFailsToOpen();
     void holderNamesStandAsTheyAre();
+    void busyHintSaysWhoHolds_data();
+    void busyHintSaysWhoHolds();
     void lineLimitDialog();
     void inputDuringPrintIsDropped();
     void exitFreesPort_data();
@@ -479,6 +483,36 @@ void TestWindow::holderNamesStandAsTheyAre()
     QVERIFY2(hint.contains(QStringLiteral("x%1y (процесс 812), %2 (процесс 813), a (процесс 814) "
                                           "и ещё 1")),
              qUtf8Printable(hint));
+}
+
+// A holder that only the port's lock file names is a process id and no more; one found with the
+// port open but whose name could not be read is still one of the programs listed.
+void TestWindow::busyHintSaysWhoHolds_data()
+{
+    QTest::addColumn<QList<PortHolder>>("holders");
+    QTest::addColumn<QString>("begins");
+    QTest::newRow("nobody named") << QList<PortHolder>{}
+                                  << QStringLiteral("Порт занят другой программой. ");
+    QTest::newRow("the lock file's process")
+        << QList<PortHolder>{{812, QString(), true}}
+        << QStringLiteral("Порт занят другой программой (процесс 812). ");
+    QTest::newRow("a process without a name")
+        << QList<PortHolder>{{812, QString()}}
+        << QStringLiteral("Порт занят другой программой: процесс 812. ");
+    QTest::newRow("a program") << QList<PortHolder>{{812, QStringLiteral("minicom")}}
+                               << QStringLiteral(
+                                      "Порт занят другой программой: minicom (процесс 812). ");
+}
+
+void TestWindow::busyHintSaysWhoHolds()
+{
+    QFETCH(QList<PortHolder>, holders);
+    QFETCH(QString, begins);
+    OpenFailure failure;
+    failure.kind = OpenFailure::Busy;
+    failure.holders = holders;
+    const QString hint = openFailureHint(failure, QStringLiteral("COM1"));
+    QVERIFY2(hint.startsWith(begins), qUtf8Printable(hint));
 }
 
 void TestWindow::lineLimitDialog()

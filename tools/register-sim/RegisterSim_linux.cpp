@@ -1,5 +1,7 @@
 #include "RegisterSim.h"
 
+#include "TerminalSettings.h"
+
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -39,51 +41,22 @@ bool readLineSettings(const QString &device, LineSettings &settings, QString *er
 {
     const QByteArray path = device.toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios tio{};
-    const bool ok = fd >= 0 && ::tcgetattr(fd, &tio) == 0;
+    TerminalSettings terminal;
+    const bool ok = fd >= 0 && serial::readTerminalSettings(fd, terminal);
     if (!ok && error)
         *error = systemError(path.constData());
     if (fd >= 0)
         ::close(fd);
     if (!ok)
         return false;
-    const auto bitsPerSecond = [](speed_t speed) {
-        switch (speed) {
-        case B9600:
-            return 9600;
-        case B19200:
-            return 19200;
-        case B38400:
-            return 38400;
-        case B57600:
-            return 57600;
-        case B115200:
-            return 115200;
-        default:
-            return 0;
-        }
-    };
-    const int out = bitsPerSecond(::cfgetospeed(&tio)), in = bitsPerSecond(::cfgetispeed(&tio));
-    settings.baud = out == in ? out : -1;
-    switch (tio.c_cflag & CSIZE) {
-    case CS5:
-        settings.dataBits = 5;
-        break;
-    case CS6:
-        settings.dataBits = 6;
-        break;
-    case CS7:
-        settings.dataBits = 7;
-        break;
-    default:
-        settings.dataBits = 8;
-        break;
-    }
-    settings.parity = (tio.c_cflag & PARENB) || (tio.c_iflag & INPCK);
-    settings.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
-    settings.hardwareFlow = tio.c_cflag & CRTSCTS;
-    settings.softwareFlow = tio.c_iflag & (IXON | IXOFF);
-    settings.raw = !(tio.c_lflag & (ECHO | ICANON));
+    const PortSettings &line = terminal.line;
+    settings.baud = line.baudRate == terminal.inputBaudRate ? line.baudRate : -1;
+    settings.dataBits = line.dataBits;
+    settings.parity = line.parity != PortSettings::Parity::None || terminal.inputParityCheck;
+    settings.stopBits = line.stopBits == PortSettings::StopBits::Two ? 2 : 1;
+    settings.hardwareFlow = line.hardwareFlow;
+    settings.softwareFlow = line.softwareFlow;
+    settings.raw = terminal.raw;
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "PrintInput.h"
+#include "PrintInProgress.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,14 +1,15 @@
-#include "LogWindow.h"
+#include "TransferLogWindow.h"
 
 #include "FailureTexts.h"
 #include "FileDialogs.h"
 #include "FittingLabel.h"
 #include "Messages.h"
+#include "PrintRowsModel.h"
 #include "SpecimenFile.h"
 #include "TransferLog.h"
+#include "TransferLogText.h"
 #include "WindowTexts.h"
 
-#include <QAbstractTableModel>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -32,73 +33,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-#include <vector>
-
-// The rows of one print, each made when the view first asks for it: a long print opens at
-// once, as only the rows in sight are made.
-class PrintRowsModel : public QAbstractTableModel
-{
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setPrint(const printing::PrintRecord *print)
-    {
-        beginResetModel();
-        m_print = print;
-        m_rows.assign(print ? std::size_t(printing::journal::rowCount(*print)) : 0, std::nullopt);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex &parent) const override
-    {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
-    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 5; }
-
-    // A cell's tooltip is its text: a narrow window cuts the columns.
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !m_print || !index.isValid())
-            return {};
-        return field(row(index.row()), index.column());
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
-            return {};
-        return field(printing::journal::headings(), section);
-    }
-
-private:
-    static QString field(const printing::journal::Row &row, int column)
-    {
-        switch (column) {
-        case 0:
-            return row.number;
-        case 1:
-            return row.text;
-        case 2:
-            return row.bytes;
-        case 3:
-            return row.reply;
-        default:
-            return row.delay;
-        }
-    }
-
-    const printing::journal::Row &row(int index) const
-    {
-        std::optional<printing::journal::Row> &made = m_rows[std::size_t(index)];
-        if (!made)
-            made = printing::journal::row(*m_print, index);
-        return *made;
-    }
-
-    const printing::PrintRecord *m_print = nullptr;
-    mutable std::vector<std::optional<printing::journal::Row>> m_rows;
-};
 
 namespace {
 
@@ -117,8 +51,8 @@ qreal widest(const QFontMetricsF &metrics, QStringView chars, int count)
     return widest * count;
 }
 
-// Each column as wide as its widest text and its heading: the line's text of 18 characters
-// in quotes, 19 bytes in hex, and the number, reply and delay.
+// Each column as wide as its heading, or as the most characters its field holds (as the text
+// form counts them) in the widest of them.
 void fitColumns(QTableView *view)
 {
     const QFontMetricsF metrics(view->font());
@@ -127,12 +61,14 @@ void fitColumns(QTableView *view)
     const QStringView hex = u"0123456789ABCDEF ";
     const QStringView reply = u"0123456789ABCDEF нетждалипосеEsc";
     const QStringView delay = u"0123456789 ,мс";
+    using printing::transferlog::FieldWidths;
     const qreal contents[] = {
-        widest(metrics, digits, 3),
-        widest(metrics, text, 18) + metrics.horizontalAdvance(QStringLiteral("«»")),
-        widest(metrics, hex, 3 * 19 - 1),
-        widest(metrics, reply, 12),
-        widest(metrics, delay, 12),
+        widest(metrics, digits, FieldWidths[0]),
+        widest(metrics, text, printing::MaxLineLength) +
+            metrics.horizontalAdvance(QStringLiteral("«»")),
+        widest(metrics, hex, FieldWidths[2]),
+        widest(metrics, reply, FieldWidths[3]),
+        widest(metrics, delay, FieldWidths[4]),
     };
     // The item's text margins, as Qt's styles leave them on either side, and the grid's line.
     const int margin =
@@ -284,7 +220,7 @@ void TransferLogWindow::refresh()
     m_stale = false;
     m_prints->clear();
     for (int i = 0; i < m_log.size(); ++i) {
-        const QString summary = printing::journal::summary(m_log.print(i));
+        const QString summary = printing::transferlog::summary(m_log.print(i));
         auto *item = new QListWidgetItem(summary, m_prints);
         item->setToolTip(summary); // cut at the list's edge where the window is narrow
     }
@@ -292,7 +228,7 @@ void TransferLogWindow::refresh()
         m_prints->setCurrentRow(0);
     } else {
         m_rows->setPrint(nullptr);
-        m_details->setPlainText(printing::text::journal::noPrints());
+        m_details->setPlainText(printing::text::transferlog::noPrints());
     }
 }
 
@@ -302,11 +238,8 @@ void TransferLogWindow::showPrint(int newest)
         return;
     const printing::PrintRecord &print = m_log.print(newest);
     m_rows->setPrint(&print);
-    QStringList text = printing::journal::details(print);
-    if (printing::journal::hexRowCount(print) > 0)
-        text << QString() << printing::text::journal::bytesHeading();
-    for (int i = 0; i < printing::journal::hexRowCount(print); ++i)
-        text << printing::journal::hexRow(print, i);
+    const QStringList text =
+        printing::transferlog::details(print) + printing::transferlog::hexDump(print);
     m_details->setPlainText(text.join(QLatin1Char('\n')));
 }
 
