@@ -193,6 +193,17 @@ inline QString readFailed()
 {
     return QStringLiteral("Ответ на строку %1 не прочитан: %2");
 }
+// What was sent did not leave the port before its close.
+inline QString notDrained()
+{
+    return QStringLiteral("Конец чека не ушёл в линию: %1");
+}
+// The line went at the end, when nothing was known to be queued.
+inline QString drainDoubtful()
+{
+    return QStringLiteral("Чек передан порту целиком, но линия сразу оборвалась (%1): ушёл ли в "
+                          "неё конец чека, узнать не удалось.");
+}
 inline QString waitingEnded()
 {
     return QStringLiteral("Esc: ожидание ответа на строку %1 прервано через %2 с от начала; "

@@ -221,11 +221,9 @@ QStringList details(const PrintRecord &print)
     if (!doubtful.empty())
         out << text::transferlog::doubtfulAnswers(doubtful.size() > 1).arg(lineList(doubtful));
     if (!print.drainFailure.isEmpty())
-        out << QStringLiteral("Конец чека не ушёл в линию: %1").arg(print.drainFailure);
+        out << text::transferlog::notDrained().arg(print.drainFailure);
     if (!print.drainDoubt.isEmpty())
-        out << QStringLiteral("Чек передан порту целиком, но линия сразу оборвалась (%1): ушёл "
-                              "ли в неё конец чека, узнать не удалось.")
-                   .arg(print.drainDoubt);
+        out << text::transferlog::drainDoubtful().arg(print.drainDoubt);
     out << (print.finished ? text::transferlog::outcome().arg(print.status, secs(print.seconds()))
                            : text::transferlog::unfinished());
     return out;

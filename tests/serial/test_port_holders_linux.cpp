@@ -83,6 +83,22 @@ bool procPerMount()
            (major > 5 || (major == 5 && minor >= 8));
 }
 
+// In the child before its program starts: says why on its output and ends it.
+[[noreturn]] void childFails(const char *message)
+{
+    [[maybe_unused]] const auto written = ::write(1, message, std::strlen(message));
+    ::_exit(3);
+}
+
+// In the child: a mount namespace of its own, private first, so that nothing mounted in it
+// reaches the machine's.
+void privateMounts()
+{
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        childFails("no private mount namespace\n");
+}
+
 // holder-probe with arguments, as a user in dialout, in a private mount namespace whose /proc
 // is mounted with options (hidepid=2: other users' processes are not listed at all).
 std::unique_ptr<LineProgram> probeUnderProc(const QStringList &arguments, const QString &options)
@@ -90,16 +106,10 @@ std::unique_ptr<LineProgram> probeUnderProc(const QStringList &arguments, const 
     const QByteArray mountOptions = options.toLatin1();
     return std::make_unique<LineProgram>(
         QStringLiteral(HOLDER_PROBE), arguments, OtherUser, [mountOptions] {
-            const auto fail = [](const char *message) {
-                [[maybe_unused]] const auto written = ::write(1, message, std::strlen(message));
-                ::_exit(3);
-            };
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                fail("no private mount namespace\n");
+            privateMounts();
             if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
                         mountOptions.constData()) != 0)
-                fail("cannot mount a proc\n");
+                childFails("cannot mount a proc\n");
         });
 }
 
@@ -488,19 +498,12 @@ void TestPortHolders::kernelConsoleIsRefused()
     LineProgram child(
         QStringLiteral(HOLDER_PROBE), {QStringLiteral("open"), fill(name)}, std::nullopt,
         [ourTty, line, overTtyS0] {
-            const auto fail = [](const char *message) {
-                [[maybe_unused]] const auto written = ::write(1, message, std::strlen(message));
-                ::_exit(3);
-            };
-            // Private first: nothing mounted below may reach the machine's namespace.
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                fail("no private mount namespace\n");
+            privateMounts();
             if (::mount(ourTty.constData(), "/sys/class/tty", nullptr, MS_BIND, nullptr) != 0)
-                fail("cannot mount over /sys/class/tty\n");
+                childFails("cannot mount over /sys/class/tty\n");
             if (overTtyS0 &&
                 ::mount(line.constData(), "/dev/ttyS0", nullptr, MS_BIND, nullptr) != 0)
-                fail("cannot mount over /dev/ttyS0\n");
+                childFails("cannot mount over /dev/ttyS0\n");
         });
     if (child.said().startsWith(QLatin1String("no private mount namespace")))
         QSKIP("this machine gives no private mount namespace");
