@@ -125,6 +125,14 @@ bool RigGuest::boot(const Paths &paths, QString *why)
     return true;
 }
 
+QString RigGuest::gone()
+{
+    if (m_qemu.state() == QProcess::Running && !m_qemu.waitForFinished(1000))
+        return QString();
+    // timeout passes QEMU's own end on: a signal is 128 + its number.
+    return QStringLiteral(": QEMU has ended, status %1").arg(m_qemu.exitCode());
+}
+
 QString RigGuest::console() const
 {
     QFile file(m_paths.workDir + QStringLiteral("/console.log"));
@@ -213,7 +221,7 @@ QJsonObject RigGuest::qmp(const QString &execute, const QJsonObject &arguments)
         else
             return message;
     }
-    return QJsonObject{{QStringLiteral("error"), QStringLiteral("no answer from QEMU")}};
+    return QJsonObject{{QStringLiteral("error"), QStringLiteral("no answer from QEMU") + gone()}};
 }
 
 bool RigGuest::waitForEvent(const QString &name, int timeoutMs)
@@ -254,6 +262,10 @@ bool RigGuest::pullUsb(QString *why)
         return false;
     }
     m_usbPlugged = false;
+    if (!waitForEvent(QStringLiteral("DEVICE_DELETED"))) {
+        *why = QStringLiteral("QEMU did not say that the adapter was gone");
+        return false;
+    }
     return true;
 }
 
@@ -261,10 +273,6 @@ bool RigGuest::replugUsb(const QString &pty, QString *why)
 {
     if (m_usbPlugged && !pullUsb(why))
         return false;
-    if (!waitForEvent(QStringLiteral("DEVICE_DELETED"))) {
-        *why = QStringLiteral("QEMU did not say that the adapter was gone");
-        return false;
-    }
     // Until the guest's driver has let go of the old one, the new one would be ttyUSB1.
     if (run(QStringLiteral("unplugged"),
             QStringLiteral("while [ -e /dev/ttyUSB0 ]; do sleep 0.02; done")) != 0) {

@@ -58,7 +58,7 @@ public:
     // The FTDI adapter plugged in again (pulled out first if it is still there) with its far
     // end on another pseudo-terminal; returns once the guest has ttyUSB0 again.
     bool replugUsb(const QString &pty, QString *why);
-    // The FTDI adapter pulled out, as a user pulls it.
+    // The FTDI adapter pulled out, as a user pulls it; returns once QEMU says it is gone.
     bool pullUsb(QString *why);
     bool usbPlugged() const { return m_usbPlugged; }
 
@@ -67,6 +67,8 @@ public:
 private:
     bool readControlLine(QByteArray &line, int timeoutMs);
     bool readQmpLine(QJsonObject &message, int timeoutMs);
+    // What became of QEMU, when it stopped answering: empty while it runs.
+    QString gone();
 
     Paths m_paths;
     QProcess m_qemu;

@@ -249,13 +249,16 @@ void TestRealDrivers::print()
     options.noReply = kind == Case::Silent;
     if (kind == Case::HangUp)
         options.hangUpAfter = throughLine(1);
+    // Sending: the lines up to the pull are answered; awaiting: the last of them is not. The
+    // register says nothing after that: QEMU 7.2 crashes when bytes come to a USB serial
+    // device that it is taking out (usb_wakeup on a device without its bus).
+    if (kind == Case::PulledSending)
+        options.answeredLines = PullLine;
+    else if (kind == Case::PulledAwaiting)
+        options.answeredLines = PullLine - 1;
     QString why;
     SimPeer *far = wire(device, options, &why);
     QVERIFY2(far, qUtf8Printable(why));
-    if (kind == Case::PulledAwaiting) {
-        far->holdReplies();
-        far->releaseReply(PullLine - 1);
-    }
     const int lines = kind == Case::Silent || kind == Case::HangUp ? ShortLines : bench::Lines;
     const QByteArray expected = stream(lines);
     const QString id = QString::fromLatin1(QTest::currentDataTag());
@@ -266,7 +269,6 @@ void TestRealDrivers::print()
         const qsizetype in = throughLine(PullLine) + (kind == Case::PulledSending ? 1 : 0);
         QVERIFY2(far->waitForBytes(in, 60000), qUtf8Printable(m_guest->output(id)));
         QVERIFY2(m_guest->pullUsb(&why), qUtf8Printable(why));
-        far->releaseReply(bench::Lines);
     }
     const int status = m_guest->wait();
     const QString output = m_guest->output(id);
@@ -333,10 +335,15 @@ void TestRealDrivers::print()
 
     switch (kind) {
     case Case::Printed:
-    case Case::Silent:
         QVERIFY2(far->waitForReceipts(1, 60000), qUtf8Printable(far->errors().join(u'\n')));
         QCOMPARE(far->bytes(), expected);
         QVERIFY(far->errors().isEmpty());
+        break;
+    case Case::Silent:
+        // By the bytes: with no answers, a busy guest may leave a pause between two lines
+        // that the register takes for a receipt broken off.
+        QVERIFY(far->waitForBytes(expected.size(), 60000));
+        QCOMPARE(far->bytes(), expected);
         break;
     case Case::HangUp:
         QVERIFY(far->waitForHangUp(60000));
@@ -398,7 +405,9 @@ void TestRealDrivers::drainBeforeRestore()
                                   .arg(id, device)
                                   .arg(ShortLines)),
              0);
-    QVERIFY(far->waitForReceipts(1, 60000));
+    // By the bytes: strace on a busy guest may pause the print for longer than the register
+    // waits before it takes a receipt for broken off.
+    QVERIFY(far->waitForBytes(stream(ShortLines).size(), 60000));
     QCOMPARE(far->bytes(), stream(ShortLines));
 
     const QStringList trace =
@@ -482,7 +491,10 @@ void TestRealDrivers::latencyTimerDuringPrint()
     qInfo().noquote() << QStringLiteral("latency_timer: before %1, during %2, after %3")
                              .arg(before, during, after);
     QVERIFY2(during != QLatin1String("missed"), "the print had closed the port already");
-    QVERIFY(far->waitForReceipts(1, 60000));
+    // By the bytes: the print held still is a pause that the register takes for a receipt
+    // broken off.
+    QVERIFY(far->waitForBytes(stream(ShortLines * 2).size(), 60000));
+    QCOMPARE(far->bytes(), stream(ShortLines * 2));
     QCOMPARE(during, QStringLiteral("1"));
     QCOMPARE(after, before);
 }

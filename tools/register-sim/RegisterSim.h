@@ -15,6 +15,7 @@ namespace registersim {
 struct Options
 {
     bool noReply = false;      // never answer a line
+    int answeredLines = -1;    // answer only this many lines of a receipt, then no more; -1: all
     int replyDelayMs = 0;      // wait this long before each answer
     int baud = 0;              // pace reading and answering like a line of this speed; 0: no pacing
     qint64 hangUpAfter = -1;   // close our end after this many received bytes; -1: never

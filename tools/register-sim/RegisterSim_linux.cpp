@@ -190,10 +190,11 @@ void RegisterSim::waitForWire()
 
 void RegisterSim::answer()
 {
-    if (m_options.noReply)
+    const int line = int(m_protocol.receipt().lines.size());
+    if (m_options.noReply || (m_options.answeredLines >= 0 && line > m_options.answeredLines))
         return;
     if (beforeAnswer)
-        beforeAnswer(int(m_protocol.receipt().lines.size()));
+        beforeAnswer(line);
     if (m_options.replyDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.replyDelayMs));
     if (m_options.baud > 0) {
