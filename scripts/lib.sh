@@ -27,8 +27,9 @@ REALDRIVER_PACKAGES="qemu-system-x86 linux-image-amd64 busybox-static xz-utils"
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
 gcc-mingw-w64-i686-posix nsis dpkg-dev make perl qttranslations5-l10n"
 # Wine to run them, 64- and 32-bit (wine32 is the i386 architecture's), with Wine's fonts, and
-# xdotool to drive the window under Xvfb; locales for a Russian Wine (code page 1251).
-WINE_PACKAGES="wine wine64 wine32:i386 fonts-wine xdotool locales"
+# xdotool to drive the window under Xvfb; locales for a Russian Wine (code page 1251); python3
+# to read the Qt Tests' results in XML.
+WINE_PACKAGES="wine wine64 wine32:i386 fonts-wine xdotool locales python3"
 
 missing_packages() {
     local pkg
