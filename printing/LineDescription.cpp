@@ -1,10 +1,14 @@
 #include "LineDescription.h"
 
+#include "Messages.h"
+
 #include <QSysInfo>
 #include <QtGlobal>
 
 namespace printing::transferlog {
 namespace {
+
+namespace texts = text::transferlog;
 
 QString hex4(int id)
 {
@@ -15,33 +19,25 @@ QString adapter(const PortDescription &port)
 {
     QStringList parts;
     const QString name = QStringList({port.maker, port.product}).join(QLatin1Char(' ')).trimmed();
-    parts << (name.isEmpty() ? QStringLiteral("изготовитель и изделие не сообщены") : name);
+    parts << (name.isEmpty() ? texts::adapterUnnamed() : name);
     if (port.vendorId >= 0 && port.productId >= 0)
-        parts << QStringLiteral("VID:PID %1:%2").arg(hex4(port.vendorId), hex4(port.productId));
+        parts << texts::vendorAndProduct().arg(hex4(port.vendorId), hex4(port.productId));
     if (!port.serialNumber.isEmpty())
-        parts << QStringLiteral("серийный номер %1").arg(port.serialNumber);
-    return QStringLiteral("USB-адаптер: ") + parts.join(QStringLiteral(", "));
+        parts << texts::serialNumber().arg(port.serialNumber);
+    return texts::usbAdapter().arg(parts.join(QStringLiteral(", ")));
 }
 
 QString latency(const PortDescription &port)
 {
-    QString line =
-        QStringLiteral("Таймер задержки адаптера (latency timer): %1 мс").arg(port.latencyTimerMs);
+    QString line = texts::latencyTimer().arg(port.latencyTimerMs);
     switch (port.latencyAdvice) {
     case PortDescription::LatencyAdvice::None:
         break;
     case PortDescription::LatencyAdvice::DeviceManager:
-        line += QStringLiteral(
-                    " — больше 2 мс: каждый ответ ККМ может задерживаться до %1 мс. Уменьшить: "
-                    "Диспетчер устройств → свойства порта → «Параметры порта» → «Дополнительно» → "
-                    "«Время задержки» (Latency Timer), 1 мс")
-                    .arg(port.latencyTimerMs);
+        line += texts::latencyTimerInDeviceManager().arg(port.latencyTimerMs);
         break;
     case PortDescription::LatencyAdvice::Sysfs:
-        line += QStringLiteral(" — больше 2 мс: каждый ответ ККМ может задерживаться до %1 мс. "
-                               "Уменьшить (от root): echo 1 > "
-                               "/sys/bus/usb-serial/devices/<порт>/latency_timer")
-                    .arg(port.latencyTimerMs);
+        line += texts::latencyTimerInSysfs().arg(port.latencyTimerMs);
         break;
     }
     return line;
@@ -51,13 +47,11 @@ QString lowLatency(PortDescription::LowLatency state)
 {
     switch (state) {
     case PortDescription::LowLatency::Set:
-        return QStringLiteral("Режим малой задержки (low_latency): включён на время печати, "
-                              "после неё возвращён как был");
+        return texts::lowLatencySet();
     case PortDescription::LowLatency::AlreadySet:
-        return QStringLiteral("Режим малой задержки (low_latency): был включён до печати");
+        return texts::lowLatencyAlreadySet();
     case PortDescription::LowLatency::Refused:
-        return QStringLiteral("Режим малой задержки (low_latency): драйвер порта его не "
-                              "поддерживает");
+        return texts::lowLatencyRefused();
     case PortDescription::LowLatency::Unknown:
         break;
     }
@@ -68,19 +62,15 @@ QString modemLines(const PortDescription &port)
 {
     switch (port.modemLines) {
     case PortDescription::ModemLines::None:
-        return QStringLiteral("DTR и RTS: у устройства нет этих линий");
+        return texts::modemLinesAbsent();
     case PortDescription::ModemLines::On:
         if (!port.closeKnown)
-            return QStringLiteral("DTR и RTS: включены на время печати");
-        return port.linesDropAtClose
-                   ? QStringLiteral("DTR и RTS: включены на время печати, при закрытии порта "
-                                    "система их снимает")
-                   : QStringLiteral("DTR и RTS: включены на время печати и остаются включены "
-                                    "после закрытия порта");
+            return texts::modemLinesOn();
+        return port.linesDropAtClose ? texts::modemLinesDropAtClose() : texts::modemLinesStayOn();
     case PortDescription::ModemLines::Unknown:
         break;
     }
-    return QStringLiteral("DTR и RTS: система не сообщила их состояния");
+    return texts::modemLinesUnknown();
 }
 
 } // namespace
@@ -88,12 +78,12 @@ QString modemLines(const PortDescription &port)
 const QStringList &programAndSystem()
 {
     static const QStringList lines = {
-        QStringLiteral("Программа: zeltis-print %1, Qt %2 (собрана с Qt %3), %4-разрядная сборка")
+        texts::program()
             .arg(QStringLiteral(ZELTIS_VERSION), QString::fromLatin1(qVersion()),
                  QStringLiteral(QT_VERSION_STR))
             .arg(QSysInfo::WordSize),
-        QStringLiteral("Система: %1, ядро %2 %3")
-            .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion()),
+        texts::system().arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(),
+                            QSysInfo::kernelVersion()),
     };
     return lines;
 }
@@ -102,17 +92,15 @@ QStringList describePort(const PortDescription &port)
 {
     QStringList out;
     if (port.pseudoTerminal) {
-        out << QStringLiteral("Устройство: псевдотерминал, сведений о драйвере и адаптере нет");
+        out << texts::pseudoTerminal();
     } else if (!port.known) {
-        out << (port.busName.isEmpty()
-                    ? QStringLiteral("Устройство: система не сообщила, чей это порт")
-                    : QStringLiteral("Устройство: %1, другого система не сообщила")
-                          .arg(port.busName));
+        out << (port.busName.isEmpty() ? texts::deviceUnknown()
+                                       : texts::deviceOnly().arg(port.busName));
     } else {
-        QString driver = port.driver.isEmpty() ? QStringLiteral("не сообщён") : port.driver;
+        QString driver = port.driver.isEmpty() ? texts::driverUnknown() : port.driver;
         if (!port.busName.isEmpty())
             driver += QStringLiteral(" (%1)").arg(port.busName);
-        out << QStringLiteral("Драйвер порта: ") + driver;
+        out << texts::driver().arg(driver);
         if (port.usb)
             out << adapter(port);
         if (port.latencyTimerMs >= 0)

@@ -293,6 +293,106 @@ inline QString noPrints()
     return QStringLiteral("Печатей ещё не было.");
 }
 
+// The log's head: the program, the system, and the line as the system describes it.
+inline QString program()
+{
+    return QStringLiteral(
+        "Программа: zeltis-print %1, Qt %2 (собрана с Qt %3), %4-разрядная сборка");
+}
+inline QString system()
+{
+    return QStringLiteral("Система: %1, ядро %2 %3");
+}
+inline QString pseudoTerminal()
+{
+    return QStringLiteral("Устройство: псевдотерминал, сведений о драйвере и адаптере нет");
+}
+inline QString deviceUnknown()
+{
+    return QStringLiteral("Устройство: система не сообщила, чей это порт");
+}
+inline QString deviceOnly() // the bus or the enumerator, where nothing else is known
+{
+    return QStringLiteral("Устройство: %1, другого система не сообщила");
+}
+inline QString driver()
+{
+    return QStringLiteral("Драйвер порта: %1");
+}
+inline QString driverUnknown()
+{
+    return QStringLiteral("не сообщён");
+}
+inline QString usbAdapter() // its maker and product, VID:PID, serial number
+{
+    return QStringLiteral("USB-адаптер: %1");
+}
+inline QString adapterUnnamed()
+{
+    return QStringLiteral("изготовитель и изделие не сообщены");
+}
+inline QString vendorAndProduct()
+{
+    return QStringLiteral("VID:PID %1:%2");
+}
+inline QString serialNumber()
+{
+    return QStringLiteral("серийный номер %1");
+}
+inline QString latencyTimer()
+{
+    return QStringLiteral("Таймер задержки адаптера (latency timer): %1 мс");
+}
+// Above 2 ms, how to lower it: in Windows' Device Manager, or in sysfs on Linux.
+inline QString latencyTimerInDeviceManager()
+{
+    return QStringLiteral(" — больше 2 мс: каждый ответ ККМ может задерживаться до %1 мс. "
+                          "Уменьшить: Диспетчер устройств → свойства порта → «Параметры порта» → "
+                          "«Дополнительно» → «Время задержки» (Latency Timer), 1 мс");
+}
+inline QString latencyTimerInSysfs()
+{
+    return QStringLiteral(" — больше 2 мс: каждый ответ ККМ может задерживаться до %1 мс. "
+                          "Уменьшить (от root): echo 1 > "
+                          "/sys/bus/usb-serial/devices/<порт>/latency_timer");
+}
+inline QString lowLatencySet()
+{
+    return QStringLiteral("Режим малой задержки (low_latency): включён на время печати, после "
+                          "неё возвращён как был");
+}
+inline QString lowLatencyAlreadySet()
+{
+    return QStringLiteral("Режим малой задержки (low_latency): был включён до печати");
+}
+inline QString lowLatencyRefused()
+{
+    return QStringLiteral("Режим малой задержки (low_latency): драйвер порта его не "
+                          "поддерживает");
+}
+inline QString modemLinesAbsent()
+{
+    return QStringLiteral("DTR и RTS: у устройства нет этих линий");
+}
+inline QString modemLinesOn()
+{
+    return QStringLiteral("DTR и RTS: включены на время печати");
+}
+inline QString modemLinesDropAtClose()
+{
+    return QStringLiteral("DTR и RTS: включены на время печати, при закрытии порта система их "
+                          "снимает");
+}
+inline QString modemLinesStayOn()
+{
+    return QStringLiteral("DTR и RTS: включены на время печати и остаются включены после "
+                          "закрытия порта");
+}
+inline QString modemLinesUnknown()
+{
+    return QStringLiteral("DTR и RTS: система не сообщила их состояния");
+}
+
 } // namespace transferlog
 
 } // namespace printing::text
