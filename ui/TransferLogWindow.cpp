@@ -19,13 +19,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -158,11 +158,6 @@ TransferLogWindow::TransferLogWindow(const printing::TransferLog &log, QWidget *
     resize(std::max(columns + margins.left() + margins.right(), minimumSizeHint().width()),
            std::max(int(std::ceil(metrics.height())) * 40, minimumSizeHint().height()));
 
-    // As in a dialog.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
-
     connect(m_prints, &QListWidget::currentRowChanged, this, &TransferLogWindow::showPrint);
     connect(saveButton, &QPushButton::clicked, this, &TransferLogWindow::save);
     connect(copyButton, &QPushButton::clicked, this, &TransferLogWindow::copy);
@@ -181,6 +176,17 @@ void TransferLogWindow::showAndRaise()
     show();
     raise();
     activateWindow();
+}
+
+// Escape closes it, as it closes a dialog: as the key that its views leave unused, not as a
+// shortcut, which counts only while Qt takes the window for the active one.
+void TransferLogWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TransferLogWindow::showEvent(QShowEvent *event)

@@ -27,6 +27,7 @@ public:
     void showAndRaise();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

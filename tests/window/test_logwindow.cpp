@@ -79,6 +79,7 @@ private slots:
     void fitsTheScreen();
     void columnsFitTheirTexts();
     void longSavePathKeepsTheButtons();
+    void escapeCloses_data();
     void escapeCloses();
     void accessibleNames();
     void screenshot();
@@ -470,13 +471,23 @@ void TestLogWindow::longSavePathKeepsTheButtons()
     QCOMPARE(QToolTip::text(), note->text());
 }
 
-// Escape closes it, as it closes a dialog.
+// Escape closes it, as it closes a dialog, from whichever of its parts has the focus.
+void TestLogWindow::escapeCloses_data()
+{
+    QTest::addColumn<QByteArray>("focused");
+    for (const char *name : {"LogPrints", "LogLines", "LogDetails", "LogSave"})
+        QTest::newRow(name) << QByteArray(name);
+}
+
 void TestLogWindow::escapeCloses()
 {
+    QFETCH(QByteArray, focused);
     QWidget *log = openLog();
     log->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(log));
-    QTest::keyClick(part<QTableView>("LogLines"), Qt::Key_Escape);
+    auto *widget = part<QWidget>(focused.constData());
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Escape);
     QVERIFY(!log->isVisible());
     QVERIFY(m_form->isVisible());
 }
