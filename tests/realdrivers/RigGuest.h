@@ -24,7 +24,7 @@ public:
         QString kernel;        // the uncompressed kernel
         QString initramfs;     // made by make-guest
         QString workDir;       // the sockets and the console's log
-        QString resultsDir;    // shared writable with the guest, at /tmp/out in it
+        QString resultsDir;    // shared writable with the guest, at /run/out in it
         QString serialPty;     // ttyS1's far end
         QString usbPty;        // ttyUSB0's far end
         int timeoutSeconds{0}; // QEMU is killed after this, whatever happens

@@ -205,12 +205,12 @@ QString TestRealDrivers::command(const QString &driver, const QString &device, i
                                  const QString &id)
 {
     if (driver == QLatin1String("window"))
-        return QStringLiteral(ZELTIS_RIG_WINDOW " /dev/%1 %2 /tmp/out/%3.log")
+        return QStringLiteral(ZELTIS_RIG_WINDOW " /dev/%1 %2 /run/out/%3.log")
             .arg(device)
             .arg(lines)
             .arg(id);
     return QStringLiteral(ZELTIS_PRINT_BENCH " --device /dev/%1 --runs 1 --lines %2 "
-                                             "--log /tmp/out/%3.log")
+                                             "--log /run/out/%3.log")
         .arg(device)
         .arg(lines)
         .arg(id);
@@ -399,7 +399,7 @@ void TestRealDrivers::drainBeforeRestore()
     SimPeer *far = wire(device, {}, &why);
     QVERIFY2(far, qUtf8Printable(why));
     const QString id = QStringLiteral("strace-") + device;
-    QCOMPARE(m_guest->run(id, QStringLiteral("strace -f -qq -o /tmp/out/%1.trace "
+    QCOMPARE(m_guest->run(id, QStringLiteral("strace -f -qq -o /run/out/%1.trace "
                                              "-e trace=openat,write,ioctl,close " ZELTIS_PRINT_BENCH
                                              " --device /dev/%2 --runs 1 --lines %3")
                                   .arg(id, device)
@@ -463,21 +463,21 @@ void TestRealDrivers::latencyTimerDuringPrint()
     QCOMPARE(m_guest->run(QStringLiteral("latency-start"),
                           QStringLiteral("echo before=$(cat %1); " ZELTIS_PRINT_BENCH
                                          " --device /dev/ttyUSB0 --runs 1 --lines %2 "
-                                         ">/tmp/out/latency-print.out 2>&1 & "
-                                         "echo $! >/tmp/latency.pid")
+                                         ">/run/out/latency-print.out 2>&1 & "
+                                         "echo $! >/run/rig/latency.pid")
                               .arg(timer)
                               .arg(ShortLines * 2)),
              0);
     QVERIFY(far->waitForBytes(1, 60000));
     QCOMPARE(m_guest->run(QStringLiteral("latency-during"),
-                          QStringLiteral("p=$(cat /tmp/latency.pid); kill -STOP $p; "
+                          QStringLiteral("p=$(cat /run/rig/latency.pid); kill -STOP $p; "
                                          "if ls -l /proc/$p/fd | grep -q ttyUSB0; "
                                          "then echo during=$(cat %1); else echo during=missed; "
                                          "fi; kill -CONT $p")
                               .arg(timer)),
              0);
     QCOMPARE(m_guest->run(QStringLiteral("latency-after"),
-                          QStringLiteral("p=$(cat /tmp/latency.pid); "
+                          QStringLiteral("p=$(cat /run/rig/latency.pid); "
                                          "while kill -0 $p 2>/dev/null; do sleep 0.05; done; "
                                          "echo after=$(cat %1)")
                               .arg(timer)),
